@@ -1,0 +1,156 @@
+#include "tabrix/firmware/TouchReportHandler.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/LittleEndian.h"
+#include "tabrix/driverlink/DriverLink.h"
+#include "tabrix/driverlink/ModelEntry.h"
+
+namespace kv {
+
+namespace {
+
+// Panel positions are 0..32767; a scaled one is kept in that range, so that a stray size
+// factor (or a panel reporting past its range) cannot push a point off the screen or
+// overflow the conversion.
+uint32_t ToRaw(double value) {
+  if (!(value > 0.0)) return 0;  // also NaN
+  if (value >= CTouchReportHandler::RAW_MAX) return CTouchReportHandler::RAW_MAX;
+  return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+PanelStateSender CTouchReportHandler::ThroughDriverLink(const DriverLinkContext& context) {
+  return [context](uint32_t code, uint32_t flag) {
+    DriverLink link(context);
+    if (!link.Open()) return;
+    uint32_t value = flag;
+    link.SetPanelState(code, &value);
+  };
+}
+
+uint32_t CTouchReportHandler::Pixel(uint32_t raw, uint32_t size) {
+  return static_cast<uint32_t>((static_cast<uint64_t>(raw) * size + RAW_MAX / 2) / RAW_MAX);
+}
+
+void CTouchReportHandler::PublishRegionWindow(std::shared_ptr<RegionWindow> window) {
+  std::lock_guard<std::mutex> lock(m_windowMutex);
+  m_pWindow = std::move(window);
+}
+
+std::shared_ptr<RegionWindow> CTouchReportHandler::Window() {
+  std::lock_guard<std::mutex> lock(m_windowMutex);
+  return m_pWindow;
+}
+
+void CTouchReportHandler::SendPanelState(uint32_t code) {
+  if (m_context.m_setPanelState) m_context.m_setPanelState(code, 0);
+}
+
+void CTouchReportHandler::SendPenLink(uint32_t index, uint64_t wParam, uint64_t lParam) {
+  if (m_context.m_pPenLink) m_context.m_pPenLink->Send(index, wParam, lParam);
+}
+
+void CTouchReportHandler::Redraw(RegionWindow& window, const LinkState& link) {
+  // A caller of a firmware command (the window's own thread among them) waits for the
+  // worker; a sent message would wait for that caller in turn.
+  if (link.m_bCommand || link.m_bPaused)
+    window.PostRedraw();
+  else
+    window.SendRedraw();
+}
+
+void CTouchReportHandler::TouchState(const Report& r) {
+  CPenInputState* state = m_context.m_pState;
+  if (r[2] == 0) {
+    if (state) state->SetTouching(true, m_context.m_pClock ? m_context.m_pClock->TickCount() : 0);
+    SendPenLink(LINK_STATE, 1, 1);
+  } else if (r[2] == 1) {
+    if (state) state->SetTouching(false, 0);
+    SendPenLink(LINK_STATE, 1, 0);
+  }
+}
+
+void CTouchReportHandler::TouchPosition(const Report& r, const LinkState& link) {
+  Position(ReadU16(r.data() + 6), ReadU16(r.data() + 8), link);
+}
+
+void CTouchReportHandler::Position(uint32_t rawX, uint32_t rawY, const LinkState& link) {
+  rawX = std::min(rawX, RAW_MAX);
+  rawY = std::min(rawY, RAW_MAX);
+  if (link.m_uModelType == MODEL_TYPE_FIRMWARE_3) {
+    // This panel reports its position on one scale for both axes; the preset's ratios
+    // and the 16:9 screen shape bring it to each axis.
+    const uint32_t larger = std::max(rawX, rawY);
+    double factorX = 1.0, factorY = 1.0;
+    if (m_context.m_pState) m_context.m_pState->SizeFactors(&factorX, &factorY);
+    rawX = ToRaw(larger * factorX);
+    rawY = ToRaw(larger * factorY * 16.0 / 9.0);
+  }
+  uint32_t width = 0, height = 0;
+  int32_t rotation = 0;
+  if (m_context.m_pDisplay) {
+    m_context.m_pDisplay->PrimaryScreenSize(&width, &height);
+    rotation = m_context.m_pDisplay->RotationDegrees();
+  }
+  const uint32_t pixelX = Pixel(rawX, width);
+  const uint32_t pixelY = Pixel(rawY, height);
+  if (rotation == 90 || rotation == 270) std::swap(rawX, rawY);
+
+  std::shared_ptr<RegionWindow> window = Window();
+  if (window) {
+    // A coordinate that rounds to pixel 0 is reported as exactly 0.
+    const double x = Pixel(rawX, width) == 0 ? 0.0 : static_cast<double>(rawX) * width / RAW_MAX;
+    const double y = Pixel(rawY, height) == 0 ? 0.0 : static_cast<double>(rawY) * height / RAW_MAX;
+    window->SetPosition(x, y);
+    Redraw(*window, link);
+  }
+  if (m_bTouchInProgress && !m_bAnnounced && (pixelX != 0 || pixelY != 0)) {
+    SendPenLink(LINK_PRESS, window ? window->Handle() : 0, 0);
+    m_bAnnounced = true;
+    if (link.m_uModelType != MODEL_TYPE_FIRMWARE_3) SendPanelState(PANEL_TOUCH_ANNOUNCED);
+  }
+}
+
+bool CTouchReportHandler::TouchPresence(const Report& r, const LinkState& link) {
+  if (r[2] == 1) {
+    if (link.m_bCommand) SendPanelState(PANEL_TOUCH_DURING_COMMAND);
+    if (!link.m_bCommand && !link.m_bPaused) {
+      m_bTouchInProgress = true;
+      TouchPosition(r, link);
+    }
+    return false;
+  }
+  if (r[2] == 0) SendPanelState(PANEL_TOUCH_ENDED);
+  m_bTouchInProgress = false;
+  // The release goes out whenever the press did, window or not: a pen program that saw
+  // the press and never the release would keep the pen down.
+  if (m_bAnnounced) {
+    SendPenLink(LINK_RELEASE, 0, 0);
+    m_bAnnounced = false;
+  }
+  if (std::shared_ptr<RegionWindow> window = Window()) {
+    window->SetPosition(0.0, 0.0);
+    Redraw(*window, link);
+  }
+  return true;
+}
+
+void CTouchReportHandler::Button(const Report& r) {
+  CPenInputState* state = m_context.m_pState;
+  if (r[2] == 1 && (r[3] == 0 || r[3] == 1) && state)
+    state->SetButton(CPenInputState::BUTTON_1, r[3] == 1);
+  if (r[4] == 1 && (r[5] == 0 || r[5] == 1)) {
+    if (state) state->SetButton(CPenInputState::BUTTON_2, r[5] == 1);
+    SendPenLink(r[5] == 1 ? LINK_PRESS : LINK_RELEASE, 0, 0);
+  }
+}
+
+void CTouchReportHandler::AbandonTouch() {
+  SendPanelState(PANEL_TOUCH_ENDED);
+  m_bTouchInProgress = false;
+}
+
+}  // namespace kv
