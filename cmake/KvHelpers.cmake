@@ -4,8 +4,6 @@ function(kv_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
-  # Integration tests find the programs they start through this define.
-  target_compile_definitions(${T_NAME} PRIVATE KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # The desktop's system libraries keep one-time allocations that LeakSanitizer reports:
   # ctest run by hand in a sanitizer build suppresses them as scripts/test.sh does.
   set(env)
