@@ -14,9 +14,9 @@
 #include <QApplication>
 
 #include "bench/Percentile.h"
-#include "tabrix/app/CalibrationSurface.h"
+#include "tabrix/calibration/CalibrationSurface.h"
 #include "tabrix/app/TrayCommands.h"
-#include "tabrix/app/qt/CalibrationScreen.h"
+#include "tabrix/calibration/qt/CalibrationScreen.h"
 #include "tabrix/driverlink/DriverLink.h"
 #include "tests/tabrix/ProgramUnderTest.h"
 #include "tests/tabrix/SimSystem.h"

@@ -175,6 +175,13 @@ bool CX11WindowSystem::DecodeMessage(const void* event, WindowId* window,
   return true;
 }
 
+bool CX11WindowSystem::IsTextChange(const void* event, WindowId window) {
+  const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+  if ((generic->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+  const auto* notify = static_cast<const xcb_property_notify_event_t*>(event);
+  return notify->window == window && notify->atom == XCB_ATOM_WM_NAME;
+}
+
 std::string CX11WindowSystem::WindowText(WindowId window) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (!m_pConnection || window == 0) return {};

@@ -40,6 +40,9 @@ class CX11WindowSystem final : public WindowSystem {
   // A ClientMessage event of ours decoded; false for any other event. `event` is an
   // xcb_generic_event_t as a native event filter receives it.
   bool DecodeMessage(const void* event, WindowId* window, PostedWindowMessage* message);
+  // True when `event` (an xcb_generic_event_t) says another program changed the name of
+  // `window`, which is how a window text is set from outside.
+  static bool IsTextChange(const void* event, WindowId window);
 
  private:
   xcb_atom_t Atom(const char* name);

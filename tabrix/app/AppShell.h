@@ -20,7 +20,7 @@
 #include "tabrix/app/SharedTableSettingsSink.h"
 #include "tabrix/app/TabrixIni.h"
 #include "tabrix/calibration/CalibrationStore.h"
-#include "tabrix/driverlink/MemoryLog.h"
+#include "tabrix/app/MemoryLog.h"
 #include "tabrix/firmware/PenSoftwareLinkSender.h"
 #include "tabrix/firmware/TPdrvServiceMode.h"
 #include "tabrix/firmware/TrafficLog.h"

@@ -1,8 +1,8 @@
 #include "tabrix/app/CalibrationWnd.h"
 
-#include "tabrix/app/CalibrationCommand.h"
-#include "tabrix/app/CalibrationSurface.h"
-#include "tabrix/app/ChangeDisplayDlg.h"
+#include "tabrix/calibration/CalibrationCommand.h"
+#include "tabrix/calibration/CalibrationSurface.h"
+#include "tabrix/calibration/ChangeDisplayDlg.h"
 #include "tabrix/app/DeviceHandler.h"
 #include "tabrix/app/HotKeyDispatcher.h"
 #include "tabrix/app/TrayCommands.h"

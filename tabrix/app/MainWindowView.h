@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tabrix/app/ChangeDisplayView.h"
+#include "tabrix/calibration/ChangeDisplayView.h"
 #include "tabrix/app/TrayMenu.h"
 
 namespace kv {

@@ -7,7 +7,7 @@
 
 #include "platform/WindowSystem.h"
 #include "tabrix/app/PenSoftwareLink.h"
-#include "tabrix/driverlink/MemoryLog.h"
+#include "tabrix/app/MemoryLog.h"
 #include "tabrix/firmware/PenSoftwareLinkSender.h"
 
 namespace kv {

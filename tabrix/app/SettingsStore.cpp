@@ -169,7 +169,7 @@ uint32_t SettingsStore::DefaultDword(SettingId id, uint32_t screenWidth, uint32_
     case SettingDefault::FIXED:
       return row.m_uDefault;
     case SettingDefault::BY_OS_TYPE:
-      return m_iOsType.load() < OS_TYPE_WINDOWS_7 ? kInputModeBeforeWindows7 : row.m_uDefault;
+      return m_iOsType.load() < OS_TYPE_WIN7 ? kInputModeBeforeWindows7 : row.m_uDefault;
     case SettingDefault::SCREEN_WIDTH:
       return screenWidth;
     case SettingDefault::SCREEN_HEIGHT:

@@ -76,7 +76,6 @@ class SettingsStore final : public CalibrationSettings {
   static constexpr uint32_t ABSENT_DWORD = 999999;   // a stored 999999 reads as absent
   static constexpr size_t READ_TEXT_MAX = 255;       // texts read through a 256-byte buffer
   static constexpr size_t WRITE_TEXT_MAX = 254;      // texts written from a 255-byte buffer
-  static constexpr int OS_TYPE_WINDOWS_7 = OS_TYPE_WIN7;
 
   static const char* const MAKER_KEY;    // "SOFTWARE\KAVRO"
   static const char* const PROGRAM_KEY;  // "SOFTWARE\KAVRO\Corvane\Setting"
@@ -210,7 +209,7 @@ class SettingsStore final : public CalibrationSettings {
   SystemParameters& m_systemParameters;
   std::atomic<SharedSettingsSink*> m_pShared;
   std::atomic<bool> m_bInstallerMode{false};
-  std::atomic<int> m_iOsType{OS_TYPE_WINDOWS_7};
+  std::atomic<int> m_iOsType{OS_TYPE_WIN7};
   // The button-watch thread reads settings while start-up may switch the model.
   mutable std::mutex m_modelLock;
   std::string m_sModelSubkey;

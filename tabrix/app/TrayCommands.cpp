@@ -1,7 +1,7 @@
 #include "tabrix/app/TrayCommands.h"
 
-#include "tabrix/app/CalibrationCommand.h"
-#include "tabrix/app/ChangeDisplayDlg.h"
+#include "tabrix/calibration/CalibrationCommand.h"
+#include "tabrix/calibration/ChangeDisplayDlg.h"
 #include "tabrix/app/PanelSettingsSender.h"
 #include "tabrix/app/PanelSearch.h"
 #include "tabrix/app/TrayMenu.h"

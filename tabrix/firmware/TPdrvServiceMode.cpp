@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "common/SystemError.h"
-#include "tabrix/driverlink/MemoryLog.h"
+#include "tabrix/app/MemoryLog.h"
 #include "tabrix/firmware/TrafficLog.h"
 #include "tabrix/driverlink/DriverSharedData.h"
 #include "tabrix/driverlink/ModelTable.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tabrix/driverlink/MemoryLog.h"
+#include "tabrix/app/MemoryLog.h"
 
 namespace kv {
 

@@ -21,7 +21,7 @@
 #include "tabrix/app/AppShell.h"
 #include "tabrix/app/CalibrationWnd.h"
 #include "tabrix/app/StartupSequence.h"
-#include "tabrix/ui/qt/QtAppViews.h"
+#include "tabrix/app/qt/QtAppViews.h"
 #include "tabrix/app/qt/StopSignalNotifier.h"
 #include "tabrix/driverlink/PipeClientTransport.h"
 #include "TabrixVersionRecord.h"

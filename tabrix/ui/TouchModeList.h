@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tabrix/driverlink/OsType.h"
+
 namespace kv {
 
 class CTouchModeList {
@@ -17,7 +19,6 @@ class CTouchModeList {
   static constexpr uint32_t TOUCH_SINGLE = 0;
   static constexpr uint32_t TOUCH_SINGLE2 = 1;
   static constexpr uint32_t TOUCH_DUAL = 2;
-  static constexpr int32_t OS_TYPE_WIN7 = 16;
 
   CTouchModeList(int32_t osType, int32_t singleMode);
 

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "tabrix/app/CalibrationCommand.h"
-#include "tabrix/app/CalibrationSurface.h"
+#include "tabrix/calibration/CalibrationCommand.h"
+#include "tabrix/calibration/CalibrationSurface.h"
 #include "tabrix/app/HotKeyDispatcher.h"
 #include "tabrix/app/TrayCommands.h"
-#include "tabrix/ui/CalibSelHotkeySetDlg.h"
-#include "tabrix/ui/CalibSelectDlg.h"
+#include "tabrix/calibration/CalibSelHotkeySetDlg.h"
+#include "tabrix/calibration/CalibSelectDlg.h"
 #include "tests/tabrix/TraySimFixture.h"
 
 namespace kv {

@@ -9,8 +9,8 @@
 
 #include "resources/StringTable.h"
 #include "resources/TextFormat.h"
-#include "tabrix/app/ChangeDisplayDlg.h"
-#include "tabrix/app/qt/ChangeDisplayView.h"
+#include "tabrix/calibration/ChangeDisplayDlg.h"
+#include "tabrix/calibration/qt/ChangeDisplayView.h"
 
 namespace kv {
 namespace {

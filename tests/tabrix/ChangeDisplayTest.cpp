@@ -9,7 +9,7 @@
 #include "platform/posix/FileSystemParameters.h"
 #include "platform/posix/SimHidBus.h"
 #include "platform/posix/SqliteRegistry.h"
-#include "tabrix/app/ChangeDisplayDlg.h"
+#include "tabrix/calibration/ChangeDisplayDlg.h"
 #include "tabrix/app/HotKeyDispatcher.h"
 #include "tabrix/app/TrayCommands.h"
 #include "tests/support/FakeClock.h"

@@ -21,7 +21,7 @@
 #include "platform/posix/SimHidBus.h"
 #include "platform/posix/SimHidDescriptor.h"
 #include "sim/SimHidDevice.h"
-#include "tabrix/driverlink/MemoryLog.h"
+#include "tabrix/app/MemoryLog.h"
 #include "tabrix/firmware/TrafficLog.h"
 #include "tabrix/driverlink/DriverSharedData.h"
 #include "tabrix/driverlink/ModelTable.h"

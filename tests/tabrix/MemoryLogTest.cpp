@@ -1,4 +1,4 @@
-#include "tabrix/driverlink/MemoryLog.h"
+#include "tabrix/app/MemoryLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,5 @@
 #include "tabrix/app/qt/SideWindows.h"
 
-#include <xcb/xcb.h>
-
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -32,10 +30,7 @@ void CCommandWindowView::SetOwnText(const std::string& text) {
 
 bool CCommandWindowView::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
   if (eventType != "xcb_generic_event_t") return false;
-  const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
-  const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
-  if (notify->window != m_uId || notify->atom != XCB_ATOM_WM_NAME) return false;
+  if (!CX11WindowSystem::IsTextChange(message, m_uId)) return false;
   // Leave the event handler first: the answer may post to other windows.
   QMetaObject::invokeMethod(this, [this] { OnTextChanged(); }, Qt::QueuedConnection);
   return false;

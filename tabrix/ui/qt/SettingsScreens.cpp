@@ -1,14 +1,14 @@
 #include "tabrix/ui/qt/SettingsScreens.h"
 
 #include "platform/posix/PosixHostNames.h"
-#include "tabrix/ui/qt/QtAppViews.h"
+#include "tabrix/app/qt/QtAppViews.h"
 #include "tabrix/firmware/FirmwareServicePort.h"
 #include "tabrix/ui/HostAddressCache.h"
 #include "tabrix/ui/PropSetSheet.h"
 #include "tabrix/ui/StartGuideDlg.h"
 #include "tabrix/ui/qt/PropSetSheetView.h"
-#include "tabrix/ui/qt/ServiceMode2View.h"
-#include "tabrix/ui/qt/ServiceModeView.h"
+#include "tabrix/firmware/qt/ServiceMode2View.h"
+#include "tabrix/firmware/qt/ServiceModeView.h"
 #include "tabrix/ui/qt/StatusDispWindow.h"
 
 namespace kv {

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "tabrix/app/CalibrationSurface.h"
-#include "tabrix/app/CalibrationSurfaceView.h"
+#include "tabrix/calibration/CalibrationSurface.h"
+#include "tabrix/calibration/CalibrationSurfaceView.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "tabrix/ui/qt/CalibSelectView.h"
+#include "tabrix/calibration/qt/CalibSelectView.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "tabrix/ui/qt/QtAppViews.h"
+#include "tabrix/app/qt/QtAppViews.h"
 
 #include <QGuiApplication>
 
@@ -9,14 +9,14 @@
 #include "tabrix/ui/AboutDlg.h"
 #include "tabrix/ui/MainWindowScreenHost.h"
 #include "tabrix/ui/qt/SettingsScreens.h"
-#include "tabrix/ui/AskReleasePasswordDlg.h"
+#include "tabrix/firmware/AskReleasePasswordDlg.h"
 #include "tabrix/ui/GuideMessageDlg.h"
 #include "tabrix/ui/StartGuideDlg.h"
 #include "tabrix/ui/qt/AboutView.h"
-#include "tabrix/ui/qt/AskReleasePasswordView.h"
+#include "tabrix/firmware/qt/AskReleasePasswordView.h"
 #include "tabrix/ui/qt/BannerDialog.h"
-#include "tabrix/ui/qt/CalibSelHotkeySetView.h"
-#include "tabrix/ui/qt/CalibSelectView.h"
+#include "tabrix/calibration/qt/CalibSelHotkeySetView.h"
+#include "tabrix/calibration/qt/CalibSelectView.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "tabrix/ui/qt/ServiceMode2View.h"
+#include "tabrix/firmware/qt/ServiceMode2View.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

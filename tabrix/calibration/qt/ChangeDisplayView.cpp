@@ -1,4 +1,4 @@
-#include "tabrix/app/qt/ChangeDisplayView.h"
+#include "tabrix/calibration/qt/ChangeDisplayView.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "resources/StringTable.h"
-#include "tabrix/app/ChangeDisplayDlg.h"
+#include "tabrix/calibration/ChangeDisplayDlg.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "tabrix/ui/CalibSelectDlg.h"
+#include "tabrix/calibration/CalibSelectDlg.h"
 
 #include "resources/TextFormat.h"
 #include "tabrix/app/HotKeyDispatcher.h"

@@ -1,4 +1,4 @@
-#include "tabrix/ui/qt/CalibSelHotkeySetView.h"
+#include "tabrix/calibration/qt/CalibSelHotkeySetView.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 
 #include "tabrix/app/AppShell.h"
 #include "tabrix/app/AppViews.h"
-#include "tabrix/app/CalibrationSurfaceView.h"
+#include "tabrix/calibration/CalibrationSurfaceView.h"
 #include "tabrix/calibration/CalibrationGeometry.h"
 
 namespace kv {

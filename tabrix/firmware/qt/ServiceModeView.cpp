@@ -1,4 +1,4 @@
-#include "tabrix/ui/qt/ServiceModeView.h"
+#include "tabrix/firmware/qt/ServiceModeView.h"
 
 #include <QApplication>
 #include <QEventLoop>

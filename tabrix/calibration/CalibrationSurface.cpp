@@ -1,4 +1,4 @@
-#include "tabrix/app/CalibrationSurface.h"
+#include "tabrix/calibration/CalibrationSurface.h"
 
 #include <string>
 

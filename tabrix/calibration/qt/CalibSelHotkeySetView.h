@@ -4,7 +4,7 @@
 #include <QDialog>
 
 #include "resources/StringTable.h"
-#include "tabrix/ui/CalibSelHotkeySetDlg.h"
+#include "tabrix/calibration/CalibSelHotkeySetDlg.h"
 
 namespace kv {
 

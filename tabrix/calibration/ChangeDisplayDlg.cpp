@@ -1,4 +1,4 @@
-#include "tabrix/app/ChangeDisplayDlg.h"
+#include "tabrix/calibration/ChangeDisplayDlg.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "tabrix/app/CalibrationCommand.h"
+#include "tabrix/calibration/CalibrationCommand.h"
 
-#include "tabrix/app/CalibrationSurface.h"
+#include "tabrix/calibration/CalibrationSurface.h"
 #include "tabrix/app/CalibrationWnd.h"
 #include "tabrix/calibration/CalibAutoSetDlg.h"
 #include "tabrix/calibration/SensorCalibrationArgs.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "tabrix/app/ChangeDisplayView.h"
+#include "tabrix/calibration/ChangeDisplayView.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "tabrix/app/qt/CalibrationScreen.h"
+#include "tabrix/calibration/qt/CalibrationScreen.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // Yes / No.
 #include <QDialog>
 
-#include "tabrix/ui/AskReleasePasswordDlg.h"
+#include "tabrix/firmware/AskReleasePasswordDlg.h"
 
 class QCheckBox;
 

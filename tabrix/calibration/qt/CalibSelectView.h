@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "resources/StringTable.h"
-#include "tabrix/ui/CalibSelectDlg.h"
+#include "tabrix/calibration/CalibSelectDlg.h"
 
 class QButtonGroup;
 class QGroupBox;

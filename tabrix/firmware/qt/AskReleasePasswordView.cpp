@@ -1,4 +1,4 @@
-#include "tabrix/ui/qt/AskReleasePasswordView.h"
+#include "tabrix/firmware/qt/AskReleasePasswordView.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "tabrix/ui/CalibSelHotkeySetDlg.h"
+#include "tabrix/calibration/CalibSelHotkeySetDlg.h"
 
 #include "tabrix/app/HotKeyDispatcher.h"
 #include "tabrix/driverlink/OsType.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tabrix/app/ChangeDisplayView.h"
+#include "tabrix/calibration/ChangeDisplayView.h"
 #include "tabrix/calibration/CalibrationValues.h"
 #include "tabrix/calibration/ScreenSizePreset.h"
 
