@@ -2,7 +2,7 @@
 
 namespace kv {
 
-std::string FormatText(std::string_view format, std::initializer_list<std::string> args) {
+std::string FormatText(std::string_view format, std::span<const std::string> args) {
   std::string out;
   out.reserve(format.size() + 16);
   auto next = args.begin();
