@@ -247,36 +247,75 @@ void CSimHidDevice::HandleFrame(int fd, const uint8_t* frame, size_t length) {
   }
 }
 
-void CSimHidDevice::ServiceLoop() {
-  std::vector<uint8_t> buf(SIM_HID_MAX_FRAME + 1);
-  for (;;) {
-    std::deque<std::function<void()>> tasks;
-    std::vector<std::vector<uint8_t>> due;
-    int timeoutMs = -1;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      tasks.swap(m_tasks);
+// Runs the queued tasks and sends the input reports that are due; false once stopped.
+// *timeoutMs becomes the wait until the next delayed report (-1: none).
+bool CSimHidDevice::RunDueWork(int* timeoutMs) {
+  std::deque<std::function<void()>> tasks;
+  std::vector<std::vector<uint8_t>> due;
+  *timeoutMs = -1;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    tasks.swap(m_tasks);
+  }
+  for (auto& t : tasks) t();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bStop && m_tasks.empty()) return false;
+    auto now = std::chrono::steady_clock::now();
+    size_t n = 0;
+    while (n < m_pending.size() && m_pending[n].m_due <= now) due.push_back(std::move(m_pending[n++].m_frame));
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<ptrdiff_t>(n));
+    if (!m_pending.empty()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_pending.front().m_due - now);
+      *timeoutMs = static_cast<int>(left.count()) + 1;
     }
-    for (auto& t : tasks) t();
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_bStop && m_tasks.empty()) break;
-      auto now = std::chrono::steady_clock::now();
-      size_t n = 0;
-      while (n < m_pending.size() && m_pending[n].m_due <= now) due.push_back(std::move(m_pending[n++].m_frame));
-      m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<ptrdiff_t>(n));
-      if (!m_pending.empty()) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_pending.front().m_due - now);
-        timeoutMs = static_cast<int>(left.count()) + 1;
-      }
-    }
-    for (auto& frame : due)
-      for (const CUniqueFd& client : m_clients) SendFrame(client.Get(), frame);
+  }
+  for (auto& frame : due)
+    for (const CUniqueFd& client : m_clients) SendFrame(client.Get(), frame);
+  return true;
+}
 
+// Flushes, reads and handles what the polled clients have; closes the ones that hung up.
+void CSimHidDevice::ServeClients(const std::vector<pollfd>& fds, size_t firstClient) {
+  std::vector<uint8_t> buf(SIM_HID_MAX_FRAME + 1);
+  std::vector<int> closed;
+  for (size_t i = firstClient; i < fds.size(); ++i) {
+    if (fds[i].revents == 0) continue;
+    if (fds[i].revents & POLLOUT) FlushBacklog(fds[i].fd);
+    if ((fds[i].revents & ~POLLOUT) == 0) continue;
+    ssize_t n = recv(fds[i].fd, buf.data(), buf.size(), MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+    if (n <= 0) {
+      closed.push_back(fds[i].fd);
+      continue;
+    }
+    if (static_cast<size_t>(n) <= SIM_HID_MAX_FRAME)
+      HandleFrame(fds[i].fd, buf.data(), static_cast<size_t>(n));
+  }
+  // A handler may have unplugged the device meanwhile; only close what is still ours.
+  for (int fd : closed) {
+    auto it = std::find_if(m_clients.begin(), m_clients.end(),
+                           [fd](const CUniqueFd& client) { return client.Get() == fd; });
+    if (it == m_clients.end()) continue;
+    m_clients.erase(it);
+    m_backlog.erase(fd);
+  }
+}
+
+void CSimHidDevice::AcceptClient() {
+  CUniqueFd client(accept4(m_listenFd.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+  if (!client.Valid()) return;
+  SendFrame(client.Get(), {SIM_HID_HELLO});
+  m_clients.push_back(std::move(client));
+}
+
+void CSimHidDevice::ServiceLoop() {
+  int timeoutMs = -1;
+  while (RunDueWork(&timeoutMs)) {
     std::vector<pollfd> fds;
     fds.push_back({m_wakeFd.Get(), POLLIN, 0});
     if (m_listenFd.Valid()) fds.push_back({m_listenFd.Get(), POLLIN, 0});
-    size_t firstClient = fds.size();
+    const size_t firstClient = fds.size();
     for (const CUniqueFd& client : m_clients) {
       const int fd = client.Get();
       fds.push_back({fd, static_cast<short>(m_backlog.count(fd) ? POLLIN | POLLOUT : POLLIN), 0});
@@ -290,35 +329,8 @@ void CSimHidDevice::ServiceLoop() {
       ssize_t n = read(m_wakeFd.Get(), &v, sizeof v);
       (void)n;
     }
-    std::vector<int> closed;
-    for (size_t i = firstClient; i < fds.size(); ++i) {
-      if (fds[i].revents == 0) continue;
-      if (fds[i].revents & POLLOUT) FlushBacklog(fds[i].fd);
-      if ((fds[i].revents & ~POLLOUT) == 0) continue;
-      ssize_t n = recv(fds[i].fd, buf.data(), buf.size(), MSG_DONTWAIT);
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-      if (n <= 0) {
-        closed.push_back(fds[i].fd);
-        continue;
-      }
-      if (static_cast<size_t>(n) <= SIM_HID_MAX_FRAME)
-        HandleFrame(fds[i].fd, buf.data(), static_cast<size_t>(n));
-    }
-    // A handler may have unplugged the device meanwhile; only close what is still ours.
-    for (int fd : closed) {
-      auto it = std::find_if(m_clients.begin(), m_clients.end(),
-                             [fd](const CUniqueFd& client) { return client.Get() == fd; });
-      if (it == m_clients.end()) continue;
-      m_clients.erase(it);
-      m_backlog.erase(fd);
-    }
-    if (m_listenFd.Valid() && firstClient == 2 && (fds[1].revents & POLLIN)) {
-      CUniqueFd client(accept4(m_listenFd.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-      if (client.Valid()) {
-        SendFrame(client.Get(), {SIM_HID_HELLO});
-        m_clients.push_back(std::move(client));
-      }
-    }
+    ServeClients(fds, firstClient);
+    if (m_listenFd.Valid() && firstClient == 2 && (fds[1].revents & POLLIN)) AcceptClient();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_uConnections = m_clients.size();
   }

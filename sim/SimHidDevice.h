@@ -7,6 +7,8 @@
 // Plug() replaces the stale files of an earlier, dead owner of the same name, but refuses
 // a name whose owner still runs. Unplug() removes the announcement and drops every open
 // handle (their calls then fail with 1167); Plug() announces it again.
+#include <poll.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -62,6 +64,9 @@ class CSimHidDevice {
     std::vector<uint8_t> m_frame;
   };
   void ServiceLoop();
+  bool RunDueWork(int* timeoutMs);
+  void ServeClients(const std::vector<pollfd>& fds, size_t firstClient);
+  void AcceptClient();
   // Runs fn on the service thread and waits for it (at once when already there).
   void RunOnService(const std::function<void()>& fn);
   void Wake();

@@ -57,6 +57,9 @@ class PanelSimTest : public ::testing::Test {
     std::string path;
     ASSERT_EQ(m_bus.EnumerateInterface(0, &path), ERROR_CODE_SUCCESS);
     ASSERT_EQ(m_bus.Open(path, true, &m_dev), ERROR_CODE_SUCCESS);
+    // As the firmware link opens it: a self test's hundreds of records must not overrun
+    // the handle's queue while a loaded machine keeps this reader waiting.
+    ASSERT_EQ(m_dev->SetNumInputBuffers(512), ERROR_CODE_SUCCESS);
   }
   void Command(uint8_t opcode, uint8_t parameter = 0) {
     ASSERT_NE(m_dev, nullptr);
