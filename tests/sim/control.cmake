@@ -13,3 +13,8 @@ kv_add_test(NAME control_commands_test
           ${CMAKE_SOURCE_DIR}/sim/sensor-sim/SensorFirmware.cpp
   LIBS kv_kvtpd_sim kv_sim_hid
   LABELS unit)
+kv_add_test(NAME kvsimctl_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/KvsimctlTest.cpp
+  LIBS kv_kvtpd_sim kv_test_support
+  LABELS sim)
+add_dependencies(kvsimctl_test kvtpd-sim kvsimctl)
