@@ -29,6 +29,10 @@ std::string CControlChannelClient::ReadLine() {
       return reply;
     }
     if (!m_pIo) return "<closed>";
+    if (m_sBuffer.size() > MAX_REPLY) {
+      Close();
+      return "<reply too long>";
+    }
     char chunk[4096];
     size_t n = 0;
     switch (m_pIo->Receive(chunk, sizeof chunk, m_iTimeoutMs, &n)) {
@@ -57,7 +61,8 @@ bool CControlChannelClient::IsErrorReply(std::string_view reply) {
 }
 
 bool CControlChannelClient::IsNoReply(std::string_view reply) {
-  return reply == "<send failed>" || reply == "<no reply>" || reply == "<closed>";
+  return reply == "<send failed>" || reply == "<no reply>" || reply == "<closed>" ||
+         reply == "<reply too long>";
 }
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // Client of a stand-in's control channel (see CControlChannelServer for what a line is):
 // one command line out, its reply line back. kvsimctl and the tests talk to the stand-ins
 // through it.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,13 +23,18 @@ class CControlChannelClient {
   // (see CControlChannelIo::Connect) when there is none.
   bool Connect(const std::string& path, uint32_t* error = nullptr);
 
-  // The reply without its line end, or "<send failed>" / "<no reply>" / "<closed>".
+  // No reply of a stand-in comes near this; a peer that sends more without a line end is
+  // not one.
+  static constexpr size_t MAX_REPLY = 1 << 20;
+
+  // The reply without its line end, or "<send failed>" / "<no reply>" / "<closed>" /
+  // "<reply too long>".
   std::string operator()(const std::string& line);
   // Raw bytes, for tests of the channel itself; false unless all were sent (without wait:
   // at once, into the room the channel has).
   bool Send(const std::string& bytes, bool wait = true);
   // The next reply line, "<no reply>" after the time-out, "<closed>" once the stand-in
-  // hung up.
+  // hung up, "<reply too long>" (and the connection closed) beyond MAX_REPLY.
   std::string ReadLine();
   void ShutdownWrite();
   void Close();

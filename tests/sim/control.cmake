@@ -18,3 +18,7 @@ kv_add_test(NAME kvsimctl_test
   LIBS kv_kvtpd_sim kv_test_support
   LABELS sim)
 add_dependencies(kvsimctl_test kvtpd-sim kvsimctl)
+kv_add_test(NAME control_channel_client_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ControlChannelClientTest.cpp
+  LIBS kv_test_support
+  LABELS ipc)
