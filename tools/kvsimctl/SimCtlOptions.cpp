@@ -1,6 +1,7 @@
 #include "tools/kvsimctl/SimCtlOptions.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace kv {
 
