@@ -1,7 +1,7 @@
 #include "tools/kvsimctl/StandInChannel.h"
 
-#include "platform/posix/SimHidDescriptor.h"
 #include "sim/kvtpd/KvtpdChannel.h"
+#include "tools/kvsimctl/SimHidChannel.h"
 
 namespace kv {
 
@@ -11,8 +11,7 @@ std::string StandInChannel(const CPaths& paths, StandIn standIn, const std::stri
       return sim::KvtpdControlChannel(paths, name);
     case StandIn::PANEL:
     case StandIn::SENSOR:
-      // Beside the device's endpoint on the simulated HID bus, as the stand-ins serve it.
-      return SimHidEndpointFile(paths.HidDir(), name) + ".ctl";
+      return SimHidControlChannel(paths, name);
   }
   return {};
 }
