@@ -2,9 +2,14 @@
 // Device I/O control codes of the touch panel driver: device type 0x0F, functions 0xC10 to
 // 0xC17, buffered, any access. Built the way the Windows CTL_CODE macro builds them, so the
 // numbers stay right if a function is ever added.
+#include <cstddef>
 #include <cstdint>
 
 namespace kv {
+
+// Every call but the settings pair (DriverSettings::SIZE) carries one 24-byte record: the
+// information, touch point or status record.
+inline constexpr size_t DRIVER_RECORD_SIZE = 24;
 
 inline constexpr uint32_t TOUCH_PANEL_DEVICE_TYPE = 0x0F;
 inline constexpr uint32_t CONTROL_METHOD_BUFFERED = 0;

@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/ControlCodes.h"
+
 namespace kv {
 
 struct DriverInfoRecord {
-  static constexpr size_t SIZE = 24;
+  static constexpr size_t SIZE = DRIVER_RECORD_SIZE;
   static constexpr size_t VERSION_TEXT_SIZE = 16;
 
   std::array<uint8_t, VERSION_TEXT_SIZE> m_aVersionText{};  // 0-15

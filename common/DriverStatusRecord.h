@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <span>
 
+#include "common/ControlCodes.h"
+
 namespace kv {
 
 struct DriverStatusRecord {
-  static constexpr size_t SIZE = 24;
+  static constexpr size_t SIZE = DRIVER_RECORD_SIZE;
 
   std::array<uint8_t, 16> m_aDriverBytes0{};  // 0-15
   uint32_t m_uFlags = 0;                      // 16

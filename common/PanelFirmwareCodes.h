@@ -50,6 +50,19 @@ inline constexpr uint8_t PANEL_ANSWER_BUTTON = 15;
 inline constexpr uint8_t PANEL_ANSWER_DEVICE_POSITION = 16;
 inline constexpr uint8_t PANEL_ANSWER_SCREEN_POSITION = 17;
 
+// Where an answer's data sits in the input report.
+inline constexpr size_t PANEL_AT_DATA = 2;     // a self-test record's 8 bytes, or four u16 words
+inline constexpr size_t PANEL_AT_STATE = 2;    // touch state and touch presence byte
+inline constexpr size_t PANEL_AT_PEN_X = 6;    // u16, touch presence (touching) and position
+inline constexpr size_t PANEL_AT_PEN_Y = 8;    // u16
+inline constexpr size_t PANEL_AT_CHECK_SUM = 2;       // u16
+inline constexpr size_t PANEL_AT_CHECK_SUM_FLAG = 4;  // 0: the sum is good
+inline constexpr size_t PANEL_AT_VERSION = 5;  // 24 bits, most significant byte first (5..7)
+inline constexpr size_t PANEL_AT_DIP = 7;
+// A button answer: [at] 1 when it is about this button, [at + 1] 1 pressed, 0 released.
+inline constexpr size_t PANEL_AT_BUTTON_1 = 2;
+inline constexpr size_t PANEL_AT_BUTTON_2 = 4;
+
 // A self-test record whose bytes 2 and 3 both hold this ends the records.
 inline constexpr uint8_t PANEL_CHECK_DATA_END = 0xFF;
 
@@ -60,6 +73,9 @@ inline constexpr uint8_t PANEL_PRESENCE_TOUCHING = 1;
 inline constexpr uint8_t PANEL_STATE_TOUCHING = 0;
 inline constexpr uint8_t PANEL_STATE_RELEASED = 1;
 
+static_assert(PANEL_AT_DATA + 8 == PANEL_ANSWER_BYTES && PANEL_AT_PEN_Y + 2 <= PANEL_ANSWER_BYTES &&
+                  PANEL_AT_VERSION + 3 <= PANEL_ANSWER_BYTES && PANEL_AT_BUTTON_2 + 2 <= PANEL_ANSWER_BYTES,
+              "every field lies inside the answer's meaningful bytes");
 static_assert(PANEL_OP_SET_CALIBRATION_LAST - PANEL_OP_SET_CALIBRATION_FIRST + 1 == 8,
               "four calibration words go out as eight bytes");
 

@@ -62,6 +62,21 @@ inline constexpr uint8_t SENSOR_BASIC_MAX = 'c';
 inline constexpr uint8_t SENSOR_FLASH_STATE = 'd';
 inline constexpr uint8_t SENSOR_READY = 'e';
 
+// AddressByte, byte 1 of a command record: bits 5-7 an index, bits 3-4 a sub-address, bits
+// 0-2 the target, 1..3 for camera 0..2 and 0 for the whole sensor.
+inline constexpr uint8_t SENSOR_TARGET_WHOLE = 4;  // the target index of the whole sensor
+
+// Target index 0..2 is a camera; SENSOR_TARGET_WHOLE (or any other) the whole sensor.
+constexpr uint8_t AddressByte(uint8_t index, uint8_t target, uint8_t sub) {
+  const uint8_t t = target < 3 ? static_cast<uint8_t>(target + 1) : 0;
+  return static_cast<uint8_t>(((index & 7) << 5) | ((sub & 3) << 3) | t);
+}
+// The target field of an AddressByte: 1..3 a camera, 0 the whole sensor.
+constexpr uint8_t AddressTarget(uint8_t address) { return address & 7; }
+
+static_assert(AddressTarget(AddressByte(7, 2, 3)) == 3 &&
+                  AddressTarget(AddressByte(1, SENSOR_TARGET_WHOLE, 1)) == 0,
+              "the target survives the index and sub-address beside it");
 static_assert(SENSOR_LENS_LAST - SENSOR_LENS_A0 == 5, "six lens coefficients a[0..5]");
 
 }  // namespace kv

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <span>
 
+#include "common/ControlCodes.h"
+
 namespace kv {
 
 struct TouchPointRecord {
-  static constexpr size_t SIZE = 24;
+  static constexpr size_t SIZE = DRIVER_RECORD_SIZE;
   static constexpr int32_t TAKEN = -1;
 
   int32_t m_iX = 0;                          // 0

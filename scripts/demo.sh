@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=OFF >/dev/null
-cmake --build build-demo -j "$(nproc)" --target pansvc kvtpd-sim panel-sim pansvc-ctl tabrix >/dev/null
+cmake --build build-demo -j "$(nproc)" --target pansvc kvtpd-sim panel-sim pansvc-ctl tabrix kvsimctl >/dev/null
 bin=build-demo/bin
 shot=$PWD/demo-screen.png
 

@@ -10,13 +10,14 @@
 #include "common/LittleEndian.h"
 #include "common/SettingsMerge.h"
 #include "common/SystemError.h"
+#include "common/TouchPointRecord.h"
 
 namespace kv {
 
 namespace {
 
 constexpr size_t SETTINGS_SIZE = DriverSettings::SIZE;
-constexpr size_t TOUCH_POINT_SIZE = 24;
+constexpr size_t TOUCH_POINT_SIZE = TouchPointRecord::SIZE;
 
 uint32_t ForwardCode(uint32_t command) {
   switch (command) {
@@ -110,8 +111,8 @@ uint32_t CControlRequestHandler::ExchangeTouchPoint(DeviceHandle& device, uint32
   std::span<uint8_t> out = frame.OutArea();
   std::memcpy(record.data(), out.data(), std::min(out.size(), TOUCH_POINT_SIZE));
   if (command == COMMAND_TAKE_TOUCH_POINT) {
-    WriteI32(record.data(), -1);
-    WriteI32(record.data() + 4, -1);
+    WriteI32(record.data(), TouchPointRecord::TAKEN);
+    WriteI32(record.data() + 4, TouchPointRecord::TAKEN);
   }
   std::array<uint8_t, TOUCH_POINT_SIZE> echo{};
   uint32_t putReturned = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in's control channel language: one text command per line, one reply line each
-// ("ok", a value, or "error TEXT"). Tests and the demo drive the simulated driver with it:
+// ("ok", a value, or "error TEXT"). Tests and the demo drive the simulated driver with it;
+// "help" lists the commands (the table in KvtpdControl.cpp):
 //   touch X Y | status FLAGS | settings | touchpoint | touchmode | waiting (pending waits)
 //   fail CODE COUNT | unplug | plug | info TEXT W1 W2 W3
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/ControlCommandTable.h"
 #include "sim/kvtpd/KvtpdModel.h"
 
 namespace kv::sim {
@@ -28,6 +30,19 @@ class CKvtpdControl {
   static std::optional<int64_t> ParseNumber(std::string_view token, int64_t min, int64_t max);
 
  private:
+  static const ControlCommand<CKvtpdControl> COMMANDS[];
+
+  std::string Help(const ControlWords& w);
+  std::string Touch(const ControlWords& w);
+  std::string Status(const ControlWords& w);
+  std::string Settings(const ControlWords& w);
+  std::string TouchPoint(const ControlWords& w);
+  std::string TouchMode(const ControlWords& w);
+  std::string Waiting(const ControlWords& w);
+  std::string Fail(const ControlWords& w);
+  std::string Plug(const ControlWords& w);  // "plug" and "unplug"
+  std::string Info(const ControlWords& w);
+
   CKvtpdModel& m_model;
   std::function<void(bool)> m_plug;
 };

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "sim/ControlChannelServer.h"
 #include "sim/StopSignals.h"
+#include "sim/kvtpd/KvtpdChannel.h"
 #include "sim/kvtpd/KvtpdControl.h"
 #include "sim/kvtpd/KvtpdEndpoint.h"
 #include "sim/kvtpd/KvtpdModel.h"
@@ -39,8 +40,9 @@ int main(int argc, char** argv) {
   CControlChannelServer channel(
       [&control](const std::string& line) { return control.Execute(line); }, KVTPD_MAX_LINE);
   std::string devicePath = paths.DevicePath(options.m_sDevice);
-  if (uint32_t rc = channel.Start(devicePath + ".ctl")) {
-    std::fprintf(stderr, "kvtpd-sim: cannot serve %s.ctl (error %u)\n", devicePath.c_str(), rc);
+  std::string channelPath = KvtpdControlChannel(paths, options.m_sDevice);
+  if (uint32_t rc = channel.Start(channelPath)) {
+    std::fprintf(stderr, "kvtpd-sim: cannot serve %s (error %u)\n", channelPath.c_str(), rc);
     return 1;
   }
   if (uint32_t rc = endpoint.Start()) {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/ControlCodes.h"
+#include "common/DriverInfoRecord.h"
+#include "common/DriverStatusRecord.h"
 #include "common/LittleEndian.h"
 #include "common/SystemError.h"
-#include "common/ControlCodes.h"
+#include "common/TouchPointRecord.h"
 
 namespace kv::sim {
 
@@ -21,8 +24,9 @@ uint32_t CopyOut(std::span<const uint8_t> record, std::span<uint8_t> out) {
 }  // namespace
 
 CKvtpdModel::CKvtpdModel() {
-  WriteI32(m_touchPoint.data(), -1);
-  WriteI32(m_touchPoint.data() + 4, -1);
+  TouchPointRecord taken;
+  taken.m_iX = taken.m_iY = TouchPointRecord::TAKEN;
+  m_touchPoint = taken.Encode();
   SetInfo("1.0.0.0", 0, 0, 0x0100);
 }
 
@@ -62,42 +66,42 @@ std::vector<CKvtpdModel::WaitCompletion> CKvtpdModel::TakeWaiters() {
   return w;
 }
 
-std::array<uint8_t, KVTPD_RECORD_SIZE> CKvtpdModel::StatusRecord() const {
-  std::array<uint8_t, KVTPD_RECORD_SIZE> r{};
-  WriteU32(r.data() + 16, m_uStatusFlags);
-  return r;
+std::array<uint8_t, DRIVER_RECORD_SIZE> CKvtpdModel::StatusRecord() const {
+  DriverStatusRecord r;
+  r.m_uFlags = m_uStatusFlags;
+  return r.Encode();
 }
 
 uint32_t CKvtpdModel::Control(uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out,
                               uint32_t* returned) {
   *returned = 0;
   std::vector<WaitCompletion> release;
-  std::array<uint8_t, KVTPD_RECORD_SIZE> status{};
+  std::array<uint8_t, DRIVER_RECORD_SIZE> status{};
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_bOpen) return ERROR_CODE_INVALID_HANDLE;
     if (uint32_t fail = TakeFailure()) return fail;
     switch (code) {
       case CONTROL_CODE_GET_INFO:
-        if (out.size() < KVTPD_RECORD_SIZE) return ERROR_CODE_INSUFFICIENT_BUFFER;
+        if (out.size() < DRIVER_RECORD_SIZE) return ERROR_CODE_INSUFFICIENT_BUFFER;
         *returned = CopyOut(m_info, out);
         return ERROR_CODE_SUCCESS;
       case CONTROL_CODE_SET_SETTINGS:
-        if (in.size() < KVTPD_SETTINGS_SIZE) return ERROR_CODE_INVALID_PARAMETER;
-        std::memcpy(m_settings.data(), in.data(), KVTPD_SETTINGS_SIZE);
+        if (in.size() < DriverSettings::SIZE) return ERROR_CODE_INVALID_PARAMETER;
+        std::memcpy(m_settings.data(), in.data(), DriverSettings::SIZE);
         *returned = CopyOut(m_settings, out);
         return ERROR_CODE_SUCCESS;
       case CONTROL_CODE_GET_SETTINGS:
-        if (out.size() < KVTPD_SETTINGS_SIZE) return ERROR_CODE_INSUFFICIENT_BUFFER;
+        if (out.size() < DriverSettings::SIZE) return ERROR_CODE_INSUFFICIENT_BUFFER;
         *returned = CopyOut(m_settings, out);
         return ERROR_CODE_SUCCESS;
       case CONTROL_CODE_PUT_TOUCH_POINT:
-        if (in.size() < KVTPD_RECORD_SIZE) return ERROR_CODE_INVALID_PARAMETER;
-        std::memcpy(m_touchPoint.data(), in.data(), KVTPD_RECORD_SIZE);
+        if (in.size() < DRIVER_RECORD_SIZE) return ERROR_CODE_INVALID_PARAMETER;
+        std::memcpy(m_touchPoint.data(), in.data(), DRIVER_RECORD_SIZE);
         *returned = CopyOut(m_touchPoint, out);
         return ERROR_CODE_SUCCESS;
       case CONTROL_CODE_GET_TOUCH_POINT:
-        if (out.size() < KVTPD_RECORD_SIZE) return ERROR_CODE_INSUFFICIENT_BUFFER;
+        if (out.size() < DRIVER_RECORD_SIZE) return ERROR_CODE_INSUFFICIENT_BUFFER;
         *returned = CopyOut(m_touchPoint, out);
         return ERROR_CODE_SUCCESS;
       case CONTROL_CODE_CANCEL_WAIT:
@@ -132,13 +136,17 @@ uint32_t CKvtpdModel::BeginWait(uint32_t code, WaitCompletion done) {
 
 void CKvtpdModel::Touch(int32_t x, int32_t y) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  WriteI32(m_touchPoint.data(), x);
-  WriteI32(m_touchPoint.data() + 4, y);
+  // The driver's own bytes of the record stay as the last PutTouchPoint left them.
+  TouchPointRecord point;
+  TouchPointRecord::Decode(m_touchPoint, &point);
+  point.m_iX = x;
+  point.m_iY = y;
+  m_touchPoint = point.Encode();
 }
 
 void CKvtpdModel::SetStatus(uint32_t flags) {
   std::vector<WaitCompletion> release;
-  std::array<uint8_t, KVTPD_RECORD_SIZE> status{};
+  std::array<uint8_t, DRIVER_RECORD_SIZE> status{};
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (flags == m_uStatusFlags) return;
@@ -149,12 +157,12 @@ void CKvtpdModel::SetStatus(uint32_t flags) {
   for (auto& w : release) w(ERROR_CODE_SUCCESS, status);
 }
 
-std::array<uint8_t, KVTPD_SETTINGS_SIZE> CKvtpdModel::Settings() const {
+std::array<uint8_t, DriverSettings::SIZE> CKvtpdModel::Settings() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_settings;
 }
 
-std::array<uint8_t, KVTPD_RECORD_SIZE> CKvtpdModel::TouchPoint() const {
+std::array<uint8_t, DRIVER_RECORD_SIZE> CKvtpdModel::TouchPoint() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_touchPoint;
 }
@@ -198,12 +206,12 @@ void CKvtpdModel::Plug() {
 
 void CKvtpdModel::SetInfo(const std::string& version, uint16_t w1, uint16_t w2, uint16_t w3) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_info.fill(0);
-  // char[16] with its NUL: at most 15 characters of text.
-  std::memcpy(m_info.data(), version.data(), std::min<size_t>(version.size(), 15));
-  WriteU16(m_info.data() + 18, w1);
-  WriteU16(m_info.data() + 20, w2);
-  WriteU16(m_info.data() + 22, w3);
+  DriverInfoRecord info;
+  info.SetVersionText(version);  // char[16] with its NUL: at most 15 characters
+  info.m_uInfoWord1 = w1;
+  info.m_uInfoWord2 = w2;
+  info.m_uFirmwareVersion = w3;
+  m_info = info.Encode();
 }
 
 void CKvtpdModel::OnDrop(std::function<void()> drop) {

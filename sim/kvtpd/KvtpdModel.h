@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-namespace kv::sim {
+#include "common/ControlCodes.h"
+#include "common/DriverSettings.h"
 
-inline constexpr size_t KVTPD_SETTINGS_SIZE = 36;
-inline constexpr size_t KVTPD_RECORD_SIZE = 24;
+namespace kv::sim {
 
 class CKvtpdModel {
  public:
@@ -38,8 +38,8 @@ class CKvtpdModel {
   // Control channel.
   void Touch(int32_t x, int32_t y);
   void SetStatus(uint32_t flags);  // completes pending waits when the flags change
-  std::array<uint8_t, KVTPD_SETTINGS_SIZE> Settings() const;
-  std::array<uint8_t, KVTPD_RECORD_SIZE> TouchPoint() const;
+  std::array<uint8_t, DriverSettings::SIZE> Settings() const;
+  std::array<uint8_t, DRIVER_RECORD_SIZE> TouchPoint() const;
   uint16_t TouchMode() const;
   size_t PendingWaits() const;
   void FailNext(uint32_t code, uint32_t count);
@@ -54,12 +54,12 @@ class CKvtpdModel {
  private:
   uint32_t TakeFailure();  // under lock: the injected error for this call, or 0
   std::vector<WaitCompletion> TakeWaiters();  // under lock
-  std::array<uint8_t, KVTPD_RECORD_SIZE> StatusRecord() const;  // under lock
+  std::array<uint8_t, DRIVER_RECORD_SIZE> StatusRecord() const;  // under lock
 
   mutable std::mutex m_mutex;
-  std::array<uint8_t, KVTPD_SETTINGS_SIZE> m_settings{};
-  std::array<uint8_t, KVTPD_RECORD_SIZE> m_touchPoint{};
-  std::array<uint8_t, KVTPD_RECORD_SIZE> m_info{};
+  std::array<uint8_t, DriverSettings::SIZE> m_settings{};
+  std::array<uint8_t, DRIVER_RECORD_SIZE> m_touchPoint{};
+  std::array<uint8_t, DRIVER_RECORD_SIZE> m_info{};
   uint32_t m_uStatusFlags = 0;
   uint16_t m_uTouchMode = 0;
   uint32_t m_uFailCode = 0;

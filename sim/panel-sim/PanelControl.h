@@ -1,7 +1,7 @@
 #pragma once
 // The control channel of panel-sim: a Unix stream socket at <HID endpoint>.ctl, one text
 // command per line, one reply line per command: "ok", a value, or "error TEXT". Numbers
-// are decimal or 0x-hex.
+// are decimal or 0x-hex. "help" lists the commands (the table in PanelControl.cpp).
 //
 //   ping                          ok
 //   pen down X Y                  pen touches at X, Y (0..32767): answer type 3 (byte 2 = 0)
@@ -32,6 +32,7 @@
 //   unplug | plug                 remove / restore the device on the bus
 #include <string>
 
+#include "sim/ControlCommandTable.h"
 #include "sim/SimHidDevice.h"
 #include "sim/panel-sim/PanelFirmware.h"
 
@@ -44,6 +45,24 @@ class CPanelControl {
   std::string Execute(const std::string& line);
 
  private:
+  static const ControlCommand<CPanelControl> COMMANDS[];
+
+  std::string Help(const ControlWords& a);
+  std::string Ping(const ControlWords& a);
+  std::string Pen(const ControlWords& a);
+  std::string Button(const ControlWords& a);
+  std::string Dip(const ControlWords& a);
+  std::string CheckSum(const ControlWords& a);
+  std::string Version(const ControlWords& a);
+  std::string Calibration(const ControlWords& a);
+  std::string Position(const ControlWords& a);  // "devpos" and "scrpos"
+  std::string Records(const ControlWords& a);
+  std::string Pace(const ControlWords& a);      // "pace" and "delay"
+  std::string Received(const ControlWords& a);  // "last" and "count"
+  std::string Mute(const ControlWords& a);
+  std::string Report(const ControlWords& a);
+  std::string Unplug(const ControlWords& a);
+  std::string Plug(const ControlWords& a);
   void Send(const std::array<uint8_t, 10>& report);
   CPanelFirmware& m_firmware;
   CSimHidDevice& m_device;

@@ -26,7 +26,7 @@ std::array<uint8_t, 10> CPanelFirmware::Report(uint8_t type) {
 std::array<uint8_t, 10> CPanelFirmware::WordsReport(uint8_t type,
                                                     const std::array<uint16_t, 4>& w) const {
   auto r = Report(type);
-  for (size_t i = 0; i < 4; ++i) WriteU16(r.data() + 2 + 2 * i, w[i]);
+  for (size_t i = 0; i < 4; ++i) WriteU16(r.data() + PANEL_AT_DATA + 2 * i, w[i]);
   return r;
 }
 
@@ -47,7 +47,7 @@ std::vector<PanelAnswer> CPanelFirmware::HandleOutput(std::span<const uint8_t> r
   switch (op) {
     case PANEL_OP_GET_DIP_SW_STATUS: {
       auto r = Report(PANEL_ANSWER_DIP_SW);
-      r[7] = m_uDip;
+      r[PANEL_AT_DIP] = m_uDip;
       answer(r);
       break;
     }
@@ -55,33 +55,33 @@ std::vector<PanelAnswer> CPanelFirmware::HandleOutput(std::span<const uint8_t> r
       uint32_t k = 0;
       for (const auto& rec : m_records) {
         auto r = Report(PANEL_ANSWER_CHECK_DATA);
-        std::copy(rec.begin(), rec.end(), r.begin() + 2);
+        std::copy(rec.begin(), rec.end(), r.begin() + PANEL_AT_DATA);
         answer(r, m_uPaceMs * k++);
       }
       auto end = Report(PANEL_ANSWER_CHECK_DATA);
-      end[2] = end[3] = PANEL_CHECK_DATA_END;
+      end[PANEL_AT_DATA] = end[PANEL_AT_DATA + 1] = PANEL_CHECK_DATA_END;
       answer(end, m_uPaceMs * k);
       break;
     }
     case PANEL_OP_TOUCH_REPORT:
       if (m_bPenDown) {
         auto r = Report(PANEL_ANSWER_TOUCH_POSITION);
-        WriteU16(r.data() + 6, m_uPenX);
-        WriteU16(r.data() + 8, m_uPenY);
+        WriteU16(r.data() + PANEL_AT_PEN_X, m_uPenX);
+        WriteU16(r.data() + PANEL_AT_PEN_Y, m_uPenY);
         answer(r);
       } else {
         auto r = Report(PANEL_ANSWER_TOUCH_PRESENCE);
-        r[2] = PANEL_PRESENCE_RELEASED;  // the touch is over
+        r[PANEL_AT_STATE] = PANEL_PRESENCE_RELEASED;  // the touch is over
         answer(r);
       }
       break;
     case PANEL_OP_GET_CHECK_SUM: {
       auto r = Report(PANEL_ANSWER_CHECK_SUM);
-      WriteU16(r.data() + 2, m_uCheckSum);
-      r[4] = m_uCheckSumFlag;
-      r[5] = static_cast<uint8_t>(m_uVersion >> 16);
-      r[6] = static_cast<uint8_t>(m_uVersion >> 8);
-      r[7] = static_cast<uint8_t>(m_uVersion);
+      WriteU16(r.data() + PANEL_AT_CHECK_SUM, m_uCheckSum);
+      r[PANEL_AT_CHECK_SUM_FLAG] = m_uCheckSumFlag;
+      r[PANEL_AT_VERSION] = static_cast<uint8_t>(m_uVersion >> 16);
+      r[PANEL_AT_VERSION + 1] = static_cast<uint8_t>(m_uVersion >> 8);
+      r[PANEL_AT_VERSION + 2] = static_cast<uint8_t>(m_uVersion);
       answer(r);
       break;
     }
@@ -90,11 +90,11 @@ std::vector<PanelAnswer> CPanelFirmware::HandleOutput(std::span<const uint8_t> r
       break;
     case PANEL_OP_GET_CALIBRATION_DATA: {
       auto r = Report(PANEL_ANSWER_CALIBRATION);
-      std::copy(m_calibration.begin(), m_calibration.end(), r.begin() + 2);
+      std::copy(m_calibration.begin(), m_calibration.end(), r.begin() + PANEL_AT_DATA);
       // A muted panel sends nothing, so a read-back it swallows is not a corrupted one.
       if (m_uCorruptReads > 0 && !m_bMuted) {
         --m_uCorruptReads;
-        r[2] ^= 0x01;
+        r[PANEL_AT_DATA] ^= 0x01;
       }
       answer(r);
       break;
@@ -118,11 +118,11 @@ std::vector<std::array<uint8_t, 10>> CPanelFirmware::PenDown(uint16_t x, uint16_
   m_uPenX = x;
   m_uPenY = y;
   auto state = Report(PANEL_ANSWER_TOUCH_STATE);
-  state[2] = PANEL_STATE_TOUCHING;
+  state[PANEL_AT_STATE] = PANEL_STATE_TOUCHING;
   auto presence = Report(PANEL_ANSWER_TOUCH_PRESENCE);
-  presence[2] = PANEL_PRESENCE_TOUCHING;
-  WriteU16(presence.data() + 6, x);
-  WriteU16(presence.data() + 8, y);
+  presence[PANEL_AT_STATE] = PANEL_PRESENCE_TOUCHING;
+  WriteU16(presence.data() + PANEL_AT_PEN_X, x);
+  WriteU16(presence.data() + PANEL_AT_PEN_Y, y);
   return {state, presence};
 }
 
@@ -136,15 +136,15 @@ std::vector<std::array<uint8_t, 10>> CPanelFirmware::PenUp() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_bPenDown = false;
   auto presence = Report(PANEL_ANSWER_TOUCH_PRESENCE);
-  presence[2] = PANEL_PRESENCE_RELEASED;
+  presence[PANEL_AT_STATE] = PANEL_PRESENCE_RELEASED;
   auto state = Report(PANEL_ANSWER_TOUCH_STATE);
-  state[2] = PANEL_STATE_RELEASED;
+  state[PANEL_AT_STATE] = PANEL_STATE_RELEASED;
   return {presence, state};
 }
 
 std::array<uint8_t, 10> CPanelFirmware::Button(unsigned button, bool pressed) {
   auto r = Report(PANEL_ANSWER_BUTTON);
-  size_t at = button == 1 ? 2 : 4;
+  size_t at = button == 1 ? PANEL_AT_BUTTON_1 : PANEL_AT_BUTTON_2;
   r[at] = 1;
   r[at + 1] = pressed ? 1 : 0;
   return r;

@@ -1,7 +1,7 @@
 #pragma once
 // The control channel of sensor-sim: a Unix stream socket at <HID endpoint>.ctl, one text
 // command per line, one reply line per command: "ok", a value, or "error TEXT". Numbers
-// are decimal or 0x-hex.
+// are decimal or 0x-hex. "help" lists the commands (the table in SensorControl.cpp).
 //
 //   ping                      ok
 //   touch X Y W H             touch at sensor coordinates X, Y (0..65535) with size words
@@ -24,6 +24,7 @@
 //   unplug | plug             remove / restore the device on the bus
 #include <string>
 
+#include "sim/ControlCommandTable.h"
 #include "sim/SimHidDevice.h"
 #include "sim/sensor-sim/SensorFirmware.h"
 
@@ -35,6 +36,24 @@ class CSensorControl {
   std::string Execute(const std::string& line);
 
  private:
+  static const ControlCommand<CSensorControl> COMMANDS[];
+
+  std::string Help(const ControlWords& w);
+  std::string Ping(const ControlWords& w);
+  std::string Touch(const ControlWords& w);  // "touch" and "release"
+  std::string Report(const ControlWords& w);
+  std::string Flag(const ControlWords& w);   // "ready" and "refuseflash"
+  std::string FlashState(const ControlWords& w);
+  std::string Value(const ControlWords& w);  // "value" and "value16"
+  std::string Table(const ControlWords& w);
+  std::string Flashed(const ControlWords& w);
+  std::string Mode(const ControlWords& w);
+  std::string KeepAlive(const ControlWords& w);
+  std::string Reads(const ControlWords& w);
+  std::string Features(const ControlWords& w);
+  std::string Unplug(const ControlWords& w);
+  std::string Plug(const ControlWords& w);
+
   CSensorFirmware& m_firmware;
   CSimHidDevice& m_device;
 };

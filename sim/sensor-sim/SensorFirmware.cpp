@@ -65,7 +65,7 @@ CSensorFirmware::CSensorFirmware(const SensorSimModel& model) : m_model(model) {
 // Values in range for every model, so that a fresh sensor reads back cleanly.
 std::array<uint8_t, 6> CSensorFirmware::DefaultPayload(uint8_t code, uint8_t address) const {
   std::array<uint8_t, 6> p{};
-  const unsigned camera = address & 7;
+  const unsigned camera = AddressTarget(address);
   const uint16_t half = static_cast<uint16_t>(m_model.m_uPixels / 2);
   switch (code) {
     case SENSOR_GAIN: Put16(p, 0, 16); break;

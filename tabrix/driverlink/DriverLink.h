@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ControlCodes.h"
 #include "common/DriverSettings.h"
 #include "tabrix/driverlink/DriverLinkContext.h"
 #include "tabrix/driverlink/OsType.h"
@@ -20,8 +21,8 @@ class DriverLink {
   static constexpr int PIPE_WAIT_MS = 1000;
   static constexpr int PIPE_OPEN_TRIES = 3;
   static constexpr uint32_t DEVICE_PATH_SIZE = 260;
-  static constexpr uint32_t SETTINGS_SIZE = 36;
-  static constexpr uint32_t RECORD_SIZE = 24;
+  static constexpr uint32_t SETTINGS_SIZE = DriverSettings::SIZE;
+  static constexpr uint32_t RECORD_SIZE = DRIVER_RECORD_SIZE;
   // Bit of the pen button mode word that Windows 7 and later drivers expect.
   static constexpr uint32_t PEN_BUTTON_MODE_WIN7 = 0x8000;
 

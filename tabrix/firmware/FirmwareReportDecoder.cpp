@@ -13,7 +13,7 @@ CFirmwareReportDecoder::CFirmwareReportDecoder(CTouchReportHandler& touch) : m_t
 
 std::array<uint16_t, 4> CFirmwareReportDecoder::Words(const uint8_t* r) {
   std::array<uint16_t, 4> w;
-  for (size_t i = 0; i < w.size(); ++i) w[i] = ReadU16(r + 2 + 2 * i);
+  for (size_t i = 0; i < w.size(); ++i) w[i] = ReadU16(r + PANEL_AT_DATA + 2 * i);
   return w;
 }
 
@@ -21,7 +21,7 @@ std::array<uint16_t, 4> CFirmwareReportDecoder::Words(const uint8_t* r) {
 bool CFirmwareReportDecoder::CheckData(const uint8_t* r, bool checkDataRequest) {
   if (!checkDataRequest || m_uCheckCount >= MAX_CHECK_RECORDS) return false;
   std::copy(r, r + PANEL_ANSWER_BYTES, m_checkData[m_uCheckCount].begin());
-  if (r[2] == PANEL_CHECK_DATA_END && r[3] == PANEL_CHECK_DATA_END) {
+  if (r[PANEL_AT_DATA] == PANEL_CHECK_DATA_END && r[PANEL_AT_DATA + 1] == PANEL_CHECK_DATA_END) {
     m_bCheckComplete = true;
     return true;
   }
@@ -39,7 +39,7 @@ CFirmwareReportDecoder::Result CFirmwareReportDecoder::Decode(
   result.m_bComplete = true;  // every answer type but two ends a wait
   switch (r[1]) {
     case PANEL_ANSWER_DIP_SW:
-      m_uDip = r[7];
+      m_uDip = r[PANEL_AT_DIP];
       m_bDipValid = true;
       break;
     case PANEL_ANSWER_CHECK_DATA:
@@ -54,9 +54,10 @@ CFirmwareReportDecoder::Result CFirmwareReportDecoder::Decode(
       result.m_bTouchAnswered = true;
       break;
     case PANEL_ANSWER_CHECK_SUM:
-      m_uCheckSum = ReadU16(r + 2);
-      m_uCheckSumFlag = r[4] == 0 ? 1 : 0;
-      m_uVersion = static_cast<uint32_t>(r[5]) * 65536 + static_cast<uint32_t>(r[6]) * 256 + r[7];
+      m_uCheckSum = ReadU16(r + PANEL_AT_CHECK_SUM);
+      m_uCheckSumFlag = r[PANEL_AT_CHECK_SUM_FLAG] == 0 ? 1 : 0;
+      m_uVersion = static_cast<uint32_t>(r[PANEL_AT_VERSION]) * 65536 +
+                   static_cast<uint32_t>(r[PANEL_AT_VERSION + 1]) * 256 + r[PANEL_AT_VERSION + 2];
       m_bSumValid = true;
       break;
     case PANEL_ANSWER_TOUCH_PRESENCE:

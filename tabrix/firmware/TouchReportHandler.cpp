@@ -77,12 +77,12 @@ void CTouchReportHandler::Redraw(const std::shared_ptr<RegionWindow>& window,
 void CTouchReportHandler::TouchState(const Report& r, TouchActions* out) {
   TouchAction a;
   a.m_kind = TouchAction::TOUCHING;
-  if (r[2] == PANEL_STATE_TOUCHING) {
+  if (r[PANEL_AT_STATE] == PANEL_STATE_TOUCHING) {
     a.m_bFlag = true;
     a.m_uWParam = m_context.m_pClock ? m_context.m_pClock->TickCount() : 0;
     out->push_back(std::move(a));
     PenLink(LINK_STATE, 1, 1, out);
-  } else if (r[2] == PANEL_STATE_RELEASED) {
+  } else if (r[PANEL_AT_STATE] == PANEL_STATE_RELEASED) {
     out->push_back(std::move(a));
     PenLink(LINK_STATE, 1, 0, out);
   }
@@ -90,7 +90,7 @@ void CTouchReportHandler::TouchState(const Report& r, TouchActions* out) {
 
 void CTouchReportHandler::TouchPosition(const Report& r, const LinkState& link,
                                         TouchActions* out) {
-  Position(ReadU16(r.data() + 6), ReadU16(r.data() + 8), link, out);
+  Position(ReadU16(r.data() + PANEL_AT_PEN_X), ReadU16(r.data() + PANEL_AT_PEN_Y), link, out);
 }
 
 void CTouchReportHandler::Position(uint32_t rawX, uint32_t rawY, const LinkState& link,
@@ -136,7 +136,7 @@ void CTouchReportHandler::Position(uint32_t rawX, uint32_t rawY, const LinkState
 
 bool CTouchReportHandler::TouchPresence(const Report& r, const LinkState& link,
                                         TouchActions* out) {
-  if (r[2] == PANEL_PRESENCE_TOUCHING) {
+  if (r[PANEL_AT_STATE] == PANEL_PRESENCE_TOUCHING) {
     if (link.m_bCommand) PanelState(PANEL_TOUCH_DURING_COMMAND, out);
     if (!link.m_bCommand && !link.m_bPaused) {
       m_bTouchInProgress = true;
@@ -144,7 +144,7 @@ bool CTouchReportHandler::TouchPresence(const Report& r, const LinkState& link,
     }
     return false;
   }
-  if (r[2] == PANEL_PRESENCE_RELEASED) PanelState(PANEL_TOUCH_ENDED, out);
+  if (r[PANEL_AT_STATE] == PANEL_PRESENCE_RELEASED) PanelState(PANEL_TOUCH_ENDED, out);
   m_bTouchInProgress = false;
   // The release goes out whenever the press did, window or not: a pen program that saw
   // the press and never the release would keep the pen down.
@@ -170,10 +170,11 @@ void CTouchReportHandler::Button(const Report& r, TouchActions* out) {
     a.m_bFlag = pressed;
     out->push_back(std::move(a));
   };
-  if (r[2] == 1 && (r[3] == 0 || r[3] == 1)) press(CPenInputState::BUTTON_1, r[3] == 1);
-  if (r[4] == 1 && (r[5] == 0 || r[5] == 1)) {
-    press(CPenInputState::BUTTON_2, r[5] == 1);
-    PenLink(r[5] == 1 ? LINK_PRESS : LINK_RELEASE, 0, 0, out);
+  const uint8_t b1 = r[PANEL_AT_BUTTON_1 + 1], b2 = r[PANEL_AT_BUTTON_2 + 1];
+  if (r[PANEL_AT_BUTTON_1] == 1 && (b1 == 0 || b1 == 1)) press(CPenInputState::BUTTON_1, b1 == 1);
+  if (r[PANEL_AT_BUTTON_2] == 1 && (b2 == 0 || b2 == 1)) {
+    press(CPenInputState::BUTTON_2, b2 == 1);
+    PenLink(b2 == 1 ? LINK_PRESS : LINK_RELEASE, 0, 0, out);
   }
 }
 
