@@ -1,22 +1,24 @@
 #pragma once
-// Installs and removes the service with the service control manager (CreateServiceA,
-// ChangeServiceConfigA, DeleteServiceA), writes its display name and description under
-// HKLM SYSTEM\CurrentControlSet\Services\NAME and the AppID entries under HKCR.
+// Installs and removes the service where a service control manager runs it (Windows): the
+// service through ServiceControl, its display name and description under HKLM
+// SYSTEM\CurrentControlSet\Services\NAME, the AppID entries under HKCR. OS-neutral: the
+// manager is handed in, so the steps and their messages are tested anywhere.
 #include <cstdint>
 #include <ostream>
 #include <string>
 
 #include "platform/EventLog.h"
 #include "platform/Registry.h"
+#include "platform/ServiceControl.h"
 #include "resources/StringTable.h"
 
 namespace kv {
 
-class CScmInstaller {
+class CServiceInstallerScm {
  public:
   // errors: where the message boxes go, one line each with the caption.
-  CScmInstaller(Registry& registry, const CStringTable& strings, EventLog& log, std::ostream& errors,
-                std::string imagePath);
+  CServiceInstallerScm(ServiceControl& manager, Registry& registry, const CStringTable& strings, EventLog& log,
+                       std::ostream& errors, std::string imagePath);
 
   // "Install": AppID entries, then the service; the exit code.
   int RegisterServer();
@@ -27,9 +29,10 @@ class CScmInstaller {
   bool Uninstall();
 
  private:
-  void ShowMessage(uint32_t id);
-  bool CreateOrReconfigure(void* manager);
+  // The message box of a step that failed; false then.
+  bool Report(ServiceSetupStep step);
 
+  ServiceControl& m_manager;
   Registry& m_registry;
   const CStringTable& m_strings;
   EventLog& m_log;
