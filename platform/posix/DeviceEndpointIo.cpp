@@ -1,8 +1,8 @@
 // The posix half of CDeviceEndpointIo: the endpoint is a SOCK_SEQPACKET Unix socket at
 // CPaths::DevicePath of the device's name, one message per request or answer.
-#include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/SystemError.h"
@@ -30,15 +30,7 @@ class CSocketLink final : public DeviceEndpointLink {
     *length = 0;
     int flags = MSG_TRUNC;
     if (timeoutMs >= 0) {
-      switch (WaitReady(m_fd.Get(), POLLIN, -1, timeoutMs)) {
-        case PollResult::TIMEOUT:
-          return ERROR_CODE_TIMEOUT;
-        case PollResult::FAILED:
-          return ErrnoToSystemError(errno);
-        case PollResult::STOPPED:
-        case PollResult::READY:
-          break;
-      }
+      if (uint32_t rc = WaitReadable(m_fd.Get(), timeoutMs)) return rc;
       flags |= MSG_DONTWAIT;
     }
     ssize_t n;
