@@ -2,12 +2,10 @@
 // Named mutex used to mark a running instance (CreateMutex). Posix: flock on
 // CPaths::LockPath(name); the lock is released when the owner closes or dies.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/Paths.h"
-#ifndef _WIN32
-#include "platform/posix/UniqueFd.h"
-#endif
 
 namespace kv {
 
@@ -24,17 +22,20 @@ class CNamedMutex {
   // True when some owner holds the name (OpenMutex succeeding).
   static bool Exists(const CPaths& paths, const std::string& name);
   void Close();
-#ifdef _WIN32
-  bool Owned() const { return m_hMutex != nullptr; }
+  bool Owned() const { return m_pOwner != nullptr; }
 
  private:
-  void* m_hMutex = nullptr;
-#else
-  bool Owned() const { return m_fd.Valid(); }
+  // The backend's hold on the name (a lock file, a mutex handle); deleting it lets go.
+  struct Owner;
+  struct OwnerDeleter {
+    void operator()(Owner* owner) const;
+  };
+  using OwnerPtr = std::unique_ptr<Owner, OwnerDeleter>;
 
- private:
-  CUniqueFd m_fd;
-#endif
+  // The backend's half of Create, as Create answers; *owner set on success.
+  static uint32_t Acquire(const CPaths& paths, const std::string& name, OwnerPtr* owner);
+
+  OwnerPtr m_pOwner;
 };
 
 }  // namespace kv

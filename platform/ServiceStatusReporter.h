@@ -4,7 +4,7 @@
 // process (NOTIFY_SOCKET), an sd_notify datagram for each change.
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 
 #include "platform/Paths.h"
@@ -19,6 +19,9 @@ inline constexpr uint32_t SERVICE_STATE_RUNNING = 4;
 class CServiceStatusReporter {
  public:
   CServiceStatusReporter(const CPaths& paths, std::string serviceName);
+  ~CServiceStatusReporter();
+  CServiceStatusReporter(const CServiceStatusReporter&) = delete;
+  CServiceStatusReporter& operator=(const CServiceStatusReporter&) = delete;
 
   // RegisterServiceCtrlHandler: makes sure the status can be written. 0 or an error. Where
   // the service manager delivers controls itself (Windows), they go to onControl; on posix
@@ -37,12 +40,11 @@ class CServiceStatusReporter {
   static bool StartedByServiceManager();
 
  private:
-  void Notify(const std::string& message);
-  std::mutex m_mutex;  // one writer of the status file at a time
+  // The backend's end of the status: the status file's writer, or the manager's handle.
+  struct Channel;
   CPaths m_paths;
   std::string m_sName;
-  std::function<void(uint32_t)> m_onControl;
-  void* m_hStatus = nullptr;  // Windows: the service status handle
+  std::unique_ptr<Channel> m_pChannel;
 };
 
 }  // namespace kv

@@ -5,12 +5,10 @@
 // that user crashed.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/Paths.h"
-#ifndef _WIN32
-#include "platform/posix/UniqueFd.h"
-#endif
 
 namespace kv {
 
@@ -35,16 +33,23 @@ class CSharedMemory {
   bool Created() const { return m_bCreated; }
 
  private:
+  // The backend's object behind a mapping; deleting it unmaps it and lets the OS object go.
+  struct Section;
+  struct SectionDeleter {
+    void operator()(Section* section) const;
+  };
+  using SectionPtr = std::unique_ptr<Section, SectionDeleter>;
+
   uint32_t Map(const CPaths& paths, const std::string& name, size_t size, bool create);
+  // The backend's half of Map, arguments checked: *section and *data set on success (0, or
+  // ERROR_CODE_ALREADY_EXISTS when create found one); *created when it was made afresh.
+  static uint32_t MapSection(const CPaths& paths, const std::string& name, size_t size, bool create,
+                             SectionPtr* section, uint8_t** data, bool* created);
+
+  SectionPtr m_pSection;
   uint8_t* m_pData = nullptr;
   size_t m_uSize = 0;
   bool m_bCreated = false;
-  std::string m_sShmName;
-#ifdef _WIN32
-  void* m_hMapping = nullptr;  // the section handle; the mapping lives while one is open
-#else
-  CUniqueFd m_fd;  // kept open: its shared lock marks this process as a user
-#endif
 };
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include "common/SystemError.h"
 #include "platform/Processes.h"
 #include "platform/ServiceStatusReporter.h"
+#include "service/ServiceInstallerAppId.h"
 #include "service/ServiceNames.h"
 
 namespace kv {
@@ -203,24 +204,13 @@ bool CServiceInstaller::Uninstall() {
 }
 
 int CServiceInstaller::RegisterServer() {
-  Registry& r = *m_ctx.m_pRegistry;
-  const auto hive = RegistryHive::CLASSES_ROOT;
-  uint32_t rc = r.SetString(hive, SERVICE_APPID_KEY, "", m_sName);
-  if (rc == ERROR_CODE_SUCCESS) rc = r.SetString(hive, SERVICE_EXE_APPID_KEY, "AppID", SERVICE_APPID);
-  if (rc != ERROR_CODE_SUCCESS) return static_cast<int>(rc);
-  r.DeleteValue(hive, SERVICE_APPID_KEY, "LocalService");
-  r.DeleteValue(hive, SERVICE_APPID_KEY, "ServiceParameters");
-  r.SetString(hive, SERVICE_APPID_KEY, "LocalService", m_sName);
-  r.SetString(hive, SERVICE_APPID_KEY, "ServiceParameters", SERVICE_PARAMETERS);
+  if (uint32_t rc = RegisterServiceAppId(*m_ctx.m_pRegistry, m_sName)) return static_cast<int>(rc);
   // A failed installation is not a success, whatever the rest of the registration says.
   return Install() ? 0 : 1;
 }
 
 int CServiceInstaller::UnregisterServer() {
-  Registry& r = *m_ctx.m_pRegistry;
-  // The AppID key itself stays (other servers keep their entries under it).
-  r.DeleteKey(RegistryHive::CLASSES_ROOT, SERVICE_APPID_KEY);
-  r.DeleteKey(RegistryHive::CLASSES_ROOT, SERVICE_EXE_APPID_KEY);
+  UnregisterServiceAppId(*m_ctx.m_pRegistry);
   Uninstall();
   return 0;
 }

@@ -58,6 +58,19 @@ PollResult WaitReady(int fd, short events, int stopFd, int timeoutMs, short* rev
   }
 }
 
+uint32_t WaitReadable(int fd, int timeoutMs, short* revents) {
+  switch (WaitReady(fd, POLLIN, -1, timeoutMs, revents)) {
+    case PollResult::TIMEOUT:
+      return ERROR_CODE_TIMEOUT;
+    case PollResult::FAILED:
+      return ErrnoToSystemError(errno);
+    case PollResult::STOPPED:
+    case PollResult::READY:
+      break;
+  }
+  return ERROR_CODE_SUCCESS;
+}
+
 CUniqueFd OpenPublicLockFile(const std::string& path) {
   CUniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (fd.Valid()) fchmod(fd.Get(), 0644);

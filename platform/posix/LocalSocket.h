@@ -17,6 +17,9 @@ enum class PollResult { READY, STOPPED, TIMEOUT, FAILED };
 // waits without limit; EINTR restarts with the time that is left. *revents gets what fd
 // showed; on FAILED errno is set.
 PollResult WaitReady(int fd, short events, int stopFd, int timeoutMs, short* revents = nullptr);
+// WaitReady for input without a stop descriptor, in system error codes: 0 when fd is ready,
+// ERROR_CODE_TIMEOUT, or the poll's error.
+uint32_t WaitReadable(int fd, int timeoutMs, short* revents = nullptr);
 
 // Creates the endpoint's folder when missing and makes sure that nobody but its owner (us or
 // root) may add or replace entries in it. 0 or a system error code.

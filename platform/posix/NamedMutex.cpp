@@ -1,3 +1,4 @@
+// The posix half of CNamedMutex: flock on CPaths::LockPath(name).
 #include "platform/NamedMutex.h"
 
 #include <fcntl.h>
@@ -25,10 +26,13 @@ CUniqueFd OpenLock(const std::string& path, bool mayCreate) {
 
 }  // namespace
 
-CNamedMutex::~CNamedMutex() { Close(); }
+struct CNamedMutex::Owner {
+  CUniqueFd m_fd;  // the lock goes with the descriptor
+};
 
-uint32_t CNamedMutex::Create(const CPaths& paths, const std::string& name) {
-  Close();
+void CNamedMutex::OwnerDeleter::operator()(Owner* owner) const { delete owner; }
+
+uint32_t CNamedMutex::Acquire(const CPaths& paths, const std::string& name, OwnerPtr* owner) {
   const std::string path = paths.LockPath(name);
   if (name.empty() || path.back() == '/') return ERROR_CODE_INVALID_PARAMETER;
   if (uint32_t error = PrepareEndpointDir(ParentDir(path))) return error;
@@ -36,17 +40,13 @@ uint32_t CNamedMutex::Create(const CPaths& paths, const std::string& name) {
   if (!fd.Valid()) return ErrnoToSystemError(errno);
   if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
     return ErrnoToSystemError(errno, ErrnoCall::MUTEX_LOCK);
-  m_fd = std::move(fd);
+  owner->reset(new Owner{std::move(fd)});
   return ERROR_CODE_SUCCESS;
 }
 
 bool CNamedMutex::Exists(const CPaths& paths, const std::string& name) {
   if (name.empty()) return false;
   return LockHeldElsewhere(paths.LockPath(name));
-}
-
-void CNamedMutex::Close() {
-  m_fd.Reset();
 }
 
 }  // namespace kv

@@ -102,15 +102,7 @@ uint32_t CPipeClient::Read(uint8_t* buffer, size_t capacity, size_t* read, int t
   if (!d.m_socket.Valid()) return ERROR_CODE_INVALID_HANDLE;
   for (;;) {
     short revents = 0;
-    switch (WaitReady(d.m_socket.Get(), POLLIN, -1, timeoutMs, &revents)) {
-      case PollResult::TIMEOUT:
-        return ERROR_CODE_TIMEOUT;
-      case PollResult::FAILED:
-        return ErrnoToSystemError(errno);
-      case PollResult::STOPPED:
-      case PollResult::READY:
-        break;
-    }
+    if (uint32_t rc = WaitReadable(d.m_socket.Get(), timeoutMs, &revents)) return rc;
     ssize_t n = recv(d.m_socket.Get(), buffer, capacity, MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EAGAIN || errno == EINTR) continue;

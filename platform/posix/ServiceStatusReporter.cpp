@@ -10,14 +10,44 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 #include "common/SystemError.h"
 #include "platform/posix/UniqueFd.h"
 
 namespace kv {
 
+namespace {
+
+// sd_notify: a datagram to systemd's socket, when systemd started us.
+void Notify(const std::string& message) {
+  const char* socketPath = std::getenv("NOTIFY_SOCKET");
+  if (!socketPath || !*socketPath) return;
+  sockaddr_un addr;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  size_t length = std::strlen(socketPath);
+  if (length >= sizeof addr.sun_path) return;
+  std::memcpy(addr.sun_path, socketPath, length);
+  if (addr.sun_path[0] == '@') addr.sun_path[0] = '\0';  // abstract namespace
+  CUniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!fd.Valid()) return;
+  socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length);
+  (void)sendto(fd.Get(), message.data(), message.size(), MSG_NOSIGNAL,
+               reinterpret_cast<sockaddr*>(&addr), size);
+}
+
+}  // namespace
+
+// Controls arrive as signals here and the program routes them, so only the writer is kept.
+struct CServiceStatusReporter::Channel {
+  std::mutex m_mutex;  // one writer of the status file at a time
+};
+
 CServiceStatusReporter::CServiceStatusReporter(const CPaths& paths, std::string serviceName)
-    : m_paths(paths), m_sName(std::move(serviceName)) {}
+    : m_paths(paths), m_sName(std::move(serviceName)), m_pChannel(std::make_unique<Channel>()) {}
+
+CServiceStatusReporter::~CServiceStatusReporter() = default;
 
 std::string CServiceStatusReporter::StatusPath(const CPaths& paths, const std::string& name) {
   std::string bare;
@@ -32,15 +62,14 @@ bool CServiceStatusReporter::StartedByServiceManager() {
   return (manager && std::strcmp(manager, "1") == 0) || (notify && *notify);
 }
 
-uint32_t CServiceStatusReporter::Register(std::function<void(uint32_t)> onControl) {
-  m_onControl = std::move(onControl);
+uint32_t CServiceStatusReporter::Register(std::function<void(uint32_t)>) {
   if (!CPaths::EnsureDirectory(m_paths.MachineRunDir() + "/svc")) return ERROR_CODE_ACCESS_DENIED;
   return ERROR_CODE_SUCCESS;
 }
 
 uint32_t CServiceStatusReporter::Report(uint32_t state) {
   // Written beside and renamed over, so a reader never sees half a file.
-  std::lock_guard<std::mutex> lock(m_mutex);
+  std::lock_guard<std::mutex> lock(m_pChannel->m_mutex);
   std::string path = StatusPath(m_paths, m_sName);
   std::string temp = path + ".tmp";
   {
@@ -58,23 +87,6 @@ uint32_t CServiceStatusReporter::Report(uint32_t state) {
     default: break;
   }
   return ERROR_CODE_SUCCESS;
-}
-
-void CServiceStatusReporter::Notify(const std::string& message) {
-  const char* socketPath = std::getenv("NOTIFY_SOCKET");
-  if (!socketPath || !*socketPath) return;
-  sockaddr_un addr;
-  std::memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  size_t length = std::strlen(socketPath);
-  if (length >= sizeof addr.sun_path) return;
-  std::memcpy(addr.sun_path, socketPath, length);
-  if (addr.sun_path[0] == '@') addr.sun_path[0] = '\0';  // abstract namespace
-  CUniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  if (!fd.Valid()) return;
-  socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length);
-  (void)sendto(fd.Get(), message.data(), message.size(), MSG_NOSIGNAL,
-               reinterpret_cast<sockaddr*>(&addr), size);
 }
 
 uint32_t CServiceStatusReporter::Query(const CPaths& paths, const std::string& name,

@@ -12,6 +12,8 @@
 #include "platform/posix/ErrnoToSystemError.h"
 #include "platform/posix/UniqueFd.h"
 
+// The posix half of CSharedMemory: shm_open + mmap.
+//
 // A Windows mapping lives while some process has it open; a POSIX object stays until it is
 // unlinked, also after its creator crashed. Every process that maps an object therefore
 // holds a shared flock on it: an object nobody holds is stale (Create starts it afresh, Open
@@ -49,19 +51,23 @@ bool StillLinked(const std::string& name, int fd) {
 
 }  // namespace
 
-CSharedMemory::~CSharedMemory() { Close(); }
+struct CSharedMemory::Section {
+  uint8_t* m_pData = nullptr;
+  size_t m_uSize = 0;
+  CUniqueFd m_fd;  // kept open: its shared lock marks this process as a user
+  std::string m_sShmName;
+};
 
-uint32_t CSharedMemory::Create(const CPaths& paths, const std::string& name, size_t size) {
-  return Map(paths, name, size, true);
+void CSharedMemory::SectionDeleter::operator()(Section* section) const {
+  munmap(section->m_pData, section->m_uSize);
+  // Failing to convert may drop our shared lock; we are leaving anyway.
+  if (flock(section->m_fd.Get(), LOCK_EX | LOCK_NB) == 0 && StillLinked(section->m_sShmName, section->m_fd.Get()))
+    shm_unlink(section->m_sShmName.c_str());
+  delete section;
 }
 
-uint32_t CSharedMemory::Open(const CPaths& paths, const std::string& name, size_t size) {
-  return Map(paths, name, size, false);
-}
-
-uint32_t CSharedMemory::Map(const CPaths& paths, const std::string& name, size_t size, bool create) {
-  Close();
-  if (size == 0 || name.empty()) return ERROR_CODE_INVALID_PARAMETER;
+uint32_t CSharedMemory::MapSection(const CPaths& paths, const std::string& name, size_t size, bool create,
+                                   SectionPtr* section, uint8_t** data, bool* created) {
   const std::string object = ObjectName(paths, name);
   for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
     bool fresh = false;
@@ -103,31 +109,15 @@ uint32_t CSharedMemory::Map(const CPaths& paths, const std::string& name, size_t
     if (fstat(fd.Get(), &st) != 0) return ErrnoToSystemError(errno);
     if (static_cast<size_t>(st.st_size) < size && ftruncate(fd.Get(), static_cast<off_t>(size)) != 0)
       return ErrnoToSystemError(errno);
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
-    if (data == MAP_FAILED) return ErrnoToSystemError(errno);
-    m_pData = static_cast<uint8_t*>(data);
-    m_uSize = size;
-    m_bCreated = fresh;
-    m_sShmName = object;
-    m_fd = std::move(fd);
+    void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
+    if (view == MAP_FAILED) return ErrnoToSystemError(errno);
+    section->reset(new Section{static_cast<uint8_t*>(view), size, std::move(fd), object});
+    *data = static_cast<uint8_t*>(view);
+    *created = fresh;
     if (fresh) return ERROR_CODE_SUCCESS;
     return create ? ERROR_CODE_ALREADY_EXISTS : ERROR_CODE_SUCCESS;
   }
   return ERROR_CODE_GEN_FAILURE;
-}
-
-void CSharedMemory::Close() {
-  if (m_pData) munmap(m_pData, m_uSize);
-  if (m_fd.Valid()) {
-    // Failing to convert may drop our shared lock; we are leaving anyway.
-    if (flock(m_fd.Get(), LOCK_EX | LOCK_NB) == 0 && StillLinked(m_sShmName, m_fd.Get()))
-      shm_unlink(m_sShmName.c_str());
-  }
-  m_pData = nullptr;
-  m_uSize = 0;
-  m_bCreated = false;
-  m_fd.Reset();
-  m_sShmName.clear();
 }
 
 }  // namespace kv

@@ -1,3 +1,4 @@
+// The Windows half of CNamedMutex: a named mutex object.
 #include "platform/NamedMutex.h"
 
 #include <windows.h>
@@ -7,17 +8,23 @@
 
 namespace kv {
 
-CNamedMutex::~CNamedMutex() { Close(); }
+struct CNamedMutex::Owner {
+  HANDLE m_hMutex;
+};
 
-uint32_t CNamedMutex::Create(const CPaths& paths, const std::string& name) {
-  Close();
+void CNamedMutex::OwnerDeleter::operator()(Owner* owner) const {
+  CloseHandle(owner->m_hMutex);
+  delete owner;
+}
+
+uint32_t CNamedMutex::Acquire(const CPaths& paths, const std::string& name, OwnerPtr* owner) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, KernelObjectName(paths, name).c_str());
   if (!mutex) return GetLastError();
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(mutex);
     return ERROR_CODE_ALREADY_EXISTS;
   }
-  m_hMutex = mutex;
+  owner->reset(new Owner{mutex});
   return ERROR_CODE_SUCCESS;
 }
 
@@ -26,11 +33,6 @@ bool CNamedMutex::Exists(const CPaths& paths, const std::string& name) {
   if (!mutex) return false;
   CloseHandle(mutex);
   return true;
-}
-
-void CNamedMutex::Close() {
-  if (m_hMutex) CloseHandle(static_cast<HANDLE>(m_hMutex));
-  m_hMutex = nullptr;
 }
 
 }  // namespace kv

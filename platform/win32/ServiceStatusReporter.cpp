@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <mutex>
+
 #include "common/SystemError.h"
 
 namespace kv {
@@ -20,8 +22,16 @@ DWORD WINAPI ControlHandler(DWORD control, DWORD, LPVOID, LPVOID context) {
 
 }  // namespace
 
+struct CServiceStatusReporter::Channel {
+  std::mutex m_mutex;
+  std::function<void(uint32_t)> m_onControl;  // the manager calls it on a thread of its own
+  SERVICE_STATUS_HANDLE m_hStatus = nullptr;
+};
+
 CServiceStatusReporter::CServiceStatusReporter(const CPaths& paths, std::string serviceName)
-    : m_paths(paths), m_sName(std::move(serviceName)) {}
+    : m_paths(paths), m_sName(std::move(serviceName)), m_pChannel(std::make_unique<Channel>()) {}
+
+CServiceStatusReporter::~CServiceStatusReporter() = default;
 
 // The manager keeps the status; there is no file.
 std::string CServiceStatusReporter::StatusPath(const CPaths&, const std::string&) { return {}; }
@@ -30,16 +40,18 @@ std::string CServiceStatusReporter::StatusPath(const CPaths&, const std::string&
 bool CServiceStatusReporter::StartedByServiceManager() { return true; }
 
 uint32_t CServiceStatusReporter::Register(std::function<void(uint32_t)> onControl) {
-  m_onControl = std::move(onControl);
-  SERVICE_STATUS_HANDLE handle = RegisterServiceCtrlHandlerExA(m_sName.c_str(), ControlHandler, &m_onControl);
+  m_pChannel->m_onControl = std::move(onControl);
+  SERVICE_STATUS_HANDLE handle =
+      RegisterServiceCtrlHandlerExA(m_sName.c_str(), ControlHandler, &m_pChannel->m_onControl);
   if (!handle) return GetLastError();
-  m_hStatus = handle;
+  std::lock_guard<std::mutex> lock(m_pChannel->m_mutex);
+  m_pChannel->m_hStatus = handle;
   return ERROR_CODE_SUCCESS;
 }
 
 uint32_t CServiceStatusReporter::Report(uint32_t state) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (!m_hStatus) return ERROR_CODE_INVALID_HANDLE;
+  std::lock_guard<std::mutex> lock(m_pChannel->m_mutex);
+  if (!m_pChannel->m_hStatus) return ERROR_CODE_INVALID_HANDLE;
   SERVICE_STATUS status{};
   status.dwServiceType = OWN_PROCESS;
   status.dwCurrentState = state;
@@ -47,11 +59,9 @@ uint32_t CServiceStatusReporter::Report(uint32_t state) {
   const bool pending = state == SERVICE_STATE_START_PENDING || state == SERVICE_STATE_STOP_PENDING;
   // A pending state without a hint reads as hung to the manager.
   status.dwWaitHint = pending ? PENDING_WAIT_HINT_MS : 0;
-  if (!SetServiceStatus(static_cast<SERVICE_STATUS_HANDLE>(m_hStatus), &status)) return GetLastError();
+  if (!SetServiceStatus(m_pChannel->m_hStatus, &status)) return GetLastError();
   return ERROR_CODE_SUCCESS;
 }
-
-void CServiceStatusReporter::Notify(const std::string&) {}
 
 uint32_t CServiceStatusReporter::Query(const CPaths&, const std::string& serviceName, uint32_t* state,
                                        uint32_t* pid) {

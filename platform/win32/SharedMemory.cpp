@@ -1,3 +1,4 @@
+// The Windows half of CSharedMemory: a named section (CreateFileMapping).
 #include "platform/SharedMemory.h"
 
 #include <windows.h>
@@ -7,64 +8,50 @@
 
 namespace kv {
 
-CSharedMemory::~CSharedMemory() { Close(); }
+struct CSharedMemory::Section {
+  HANDLE m_hMapping;  // the mapping lives while one handle is open
+  void* m_pView;
+};
 
-uint32_t CSharedMemory::Create(const CPaths& paths, const std::string& name, size_t size) {
-  return Map(paths, name, size, true);
+void CSharedMemory::SectionDeleter::operator()(Section* section) const {
+  UnmapViewOfFile(section->m_pView);
+  CloseHandle(section->m_hMapping);
+  delete section;
 }
 
-uint32_t CSharedMemory::Open(const CPaths& paths, const std::string& name, size_t size) {
-  return Map(paths, name, size, false);
-}
-
-uint32_t CSharedMemory::Map(const CPaths& paths, const std::string& name, size_t size, bool create) {
-  Close();
-  if (size == 0 || name.empty()) return ERROR_CODE_INVALID_PARAMETER;
+uint32_t CSharedMemory::MapSection(const CPaths& paths, const std::string& name, size_t size, bool create,
+                                   SectionPtr* section, uint8_t** data, bool* created) {
   const std::string object = KernelObjectName(paths, name);
-  HANDLE section;
+  HANDLE mapping;
   bool existed = false;
   if (create) {
     const uint64_t wide = size;
-    section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
-                                 static_cast<DWORD>(wide >> 32), static_cast<DWORD>(wide), object.c_str());
-    if (!section) return GetLastError();
+    mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(wide >> 32),
+                                 static_cast<DWORD>(wide), object.c_str());
+    if (!mapping) return GetLastError();
     existed = GetLastError() == ERROR_ALREADY_EXISTS;
   } else {
-    section = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, object.c_str());
-    if (!section) return GetLastError();
+    mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, object.c_str());
+    if (!mapping) return GetLastError();
     existed = true;
   }
   // A section cannot grow. One made smaller by another program is usable only when its last
   // page still covers what we need (the rest of a page reads as zeros, as growing would).
-  void* view = MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+  void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
   if (!view) {
     uint32_t error = GetLastError();
-    CloseHandle(section);
+    CloseHandle(mapping);
     return error;
   }
+  section->reset(new Section{mapping, view});
   MEMORY_BASIC_INFORMATION info{};
   if (VirtualQuery(view, &info, sizeof info) == 0 || info.RegionSize < size) {
-    UnmapViewOfFile(view);
-    CloseHandle(section);
+    section->reset();
     return ERROR_CODE_INSUFFICIENT_BUFFER;
   }
-  m_hMapping = section;
-  m_pData = static_cast<uint8_t*>(view);
-  m_uSize = size;
-  m_bCreated = !existed;
-  m_sShmName = object;
-  if (create && existed) return ERROR_CODE_ALREADY_EXISTS;
-  return ERROR_CODE_SUCCESS;
-}
-
-void CSharedMemory::Close() {
-  if (m_pData) UnmapViewOfFile(m_pData);
-  if (m_hMapping) CloseHandle(static_cast<HANDLE>(m_hMapping));
-  m_pData = nullptr;
-  m_hMapping = nullptr;
-  m_uSize = 0;
-  m_bCreated = false;
-  m_sShmName.clear();
+  *data = static_cast<uint8_t*>(view);
+  *created = !existed;
+  return create && existed ? ERROR_CODE_ALREADY_EXISTS : ERROR_CODE_SUCCESS;
 }
 
 }  // namespace kv

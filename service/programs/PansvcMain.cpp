@@ -2,19 +2,14 @@
 // register and remove it; anything else runs the pipe bridge, as a service when the service
 // manager started it and it is registered, as an ordinary process otherwise. SIGTERM and
 // SIGINT are the stop control.
-#include <pthread.h>
-#include <signal.h>
-
-#include <atomic>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
-#include <thread>
 
 #include "platform/DeviceEndpointIo.h"
 #include "platform/EventLog.h"
 #include "platform/Paths.h"
 #include "platform/ServiceStatusReporter.h"
+#include "platform/StopSignals.h"
 #include "platform/posix/SqliteRegistry.h"
 #include "resources/StringTable.h"
 #include "service/ServiceCommandLine.h"
@@ -59,12 +54,7 @@ int Install(const kv::ServiceCommandLine& cmd, const kv::CPaths& paths, kv::Regi
 
 int main(int argc, char** argv) {
   using namespace kv;
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  CStopSignals stopSignals;
 
   ServiceCommandLine cmd = ServiceCommandLine::Parse({argv + 1, argv + argc});
   CPaths paths = CPaths::FromEnvironment();
@@ -89,16 +79,9 @@ int main(int argc, char** argv) {
   ctx.m_startedByManager = [] { return CServiceStatusReporter::StartedByServiceManager(); };
   CServiceModule module(ctx);
 
-  // The stop control arrives as a signal; this thread turns it into a control call.
-  std::atomic<bool> done{false};
-  std::thread signals([&] {
-    timespec tick{0, 100 * 1000 * 1000};
-    while (!done) {
-      if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) module.Control(SERVICE_CONTROL_STOP);
-    }
-  });
+  // The stop control arrives as a signal, turned into a control call.
+  stopSignals.OnStop([&module] { module.Control(SERVICE_CONTROL_STOP); });
   int rc = module.Start();
-  done = true;
-  signals.join();
+  stopSignals.OnStop({});
   return rc;
 }

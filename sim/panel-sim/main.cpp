@@ -14,7 +14,7 @@
 #include "platform/Paths.h"
 #include "sim/ControlChannelServer.h"
 #include "sim/SimHidDevice.h"
-#include "sim/StopSignals.h"
+#include "platform/StopSignals.h"
 #include "sim/panel-sim/PanelControl.h"
 #include "sim/panel-sim/PanelFirmware.h"
 #include "sim/panel-sim/PanelModel.h"

@@ -5,7 +5,8 @@ add_library(kv_kvtpd_sim STATIC ${kv_sim}/kvtpd/KvtpdModel.cpp ${kv_sim}/kvtpd/K
 target_link_libraries(kv_kvtpd_sim PUBLIC kv_common kv_platform)
 
 # The endpoint and control channel on named pipes, and the stand-in program.
-add_library(kv_kvtpd_endpoint STATIC ${kv_sim}/kvtpd/KvtpdEndpoint.cpp ${CMAKE_CURRENT_LIST_DIR}/DeviceEndpointServer.cpp
+add_library(kv_kvtpd_endpoint STATIC ${kv_sim}/kvtpd/KvtpdEndpoint.cpp ${kv_sim}/kvtpd/KvtpdStandIn.cpp
+            ${kv_sim}/DeviceEndpointServer.cpp ${CMAKE_CURRENT_LIST_DIR}/DeviceEndpointServer.cpp
             ${CMAKE_CURRENT_LIST_DIR}/PipeLineServer.cpp)
 target_link_libraries(kv_kvtpd_endpoint PUBLIC kv_kvtpd_sim)
 add_executable(kvtpd-sim ${CMAKE_CURRENT_LIST_DIR}/KvtpdWinMain.cpp)

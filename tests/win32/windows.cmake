@@ -7,7 +7,7 @@ kv_add_test(NAME test_common
   LABELS unit)
 kv_add_test(NAME service_unit_test
   SOURCES ${kv_t}/service/RequestHandlerTest.cpp ${kv_t}/service/ServiceCommandLineTest.cpp
-          ${kv_t}/service/KvtpdModelTest.cpp
+          ${kv_t}/service/KvtpdModelTest.cpp ${kv_t}/service/ServiceInstallerScmTest.cpp
   LIBS kv_service kv_kvtpd_sim
   LABELS unit)
 kv_add_test(NAME test_platform_basics

@@ -9,29 +9,22 @@
 #include "platform/EventLog.h"
 #include "platform/Paths.h"
 #include "platform/ServiceStatusReporter.h"
+#include "platform/StopSignals.h"
 #include "platform/win32/DeviceControlIo.h"
+#include "platform/win32/ScmServiceControl.h"
 #include "platform/win32/ServiceDispatcher.h"
 #include "platform/win32/Win32Registry.h"
 #include "resources/StringTable.h"
 #include "service/ServiceCommandLine.h"
+#include "service/ServiceInstallerScm.h"
 #include "service/ServiceModule.h"
 #include "service/ServiceNames.h"
-#include "service/win32/ScmInstaller.h"
 
 // After our names: <windows.h> defines some of them (SERVICE_CONTROL_STOP, ...) as macros
 // of the same values.
 #include <windows.h>
 
 namespace {
-
-kv::CServiceModule* g_pConsoleModule = nullptr;  // the console handler has no context
-
-BOOL WINAPI ConsoleHandler(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
-  // winsvc.h's macro, of the same value as ours.
-  if (g_pConsoleModule) g_pConsoleModule->Control(SERVICE_CONTROL_STOP);
-  return TRUE;
-}
 
 std::string ModulePath() {
   char path[MAX_PATH];
@@ -60,7 +53,8 @@ int main(int argc, char** argv) {
   CWin32Registry registry;
   if (cmd.m_action != ServiceAction::START) {
     CSystemEventLog log(strings.Get(IDS_SERVICE_NAME), false);
-    CScmInstaller installer(registry, strings, log, std::cerr, ModulePath());
+    CScmServiceControl manager;
+    CServiceInstallerScm installer(manager, registry, strings, log, std::cerr, ModulePath());
     return cmd.m_action == ServiceAction::INSTALL ? installer.RegisterServer() : installer.UnregisterServer();
   }
 
@@ -80,10 +74,10 @@ int main(int argc, char** argv) {
     return RunServiceDispatcher(name, std::move(serviceMain));
   };
   CServiceModule module(ctx);
-  g_pConsoleModule = &module;
-  SetConsoleCtrlHandler(ConsoleHandler, TRUE);
+  CStopSignals stopSignals;
+  // winsvc.h's macro, of the same value as ours.
+  stopSignals.OnStop([&module] { module.Control(SERVICE_CONTROL_STOP); });
   int rc = module.Start();
-  SetConsoleCtrlHandler(ConsoleHandler, FALSE);
-  g_pConsoleModule = nullptr;
+  stopSignals.OnStop({});
   return rc;
 }

@@ -1,14 +1,14 @@
 #pragma once
-// SIGTERM and SIGINT (logout, systemctl --user stop, Ctrl+C) turned into a call on the
-// user-interface thread, where they end the program as WM_CLOSE does. The handler only
-// raises a flag (which start-up's long waits look at, before the event loop runs) and
-// writes a byte to a pipe that a socket notifier reads in the event loop.
+// The program's stop signals (platform/StopSignals.h: SIGTERM and SIGINT, from logout,
+// `systemctl --user stop`, Ctrl+C) turned into a call on the user-interface thread, where
+// they end the program as WM_CLOSE does. The flag is raised at once, for start-up's long
+// waits that run before the event loop.
 #include <QObject>
-#include <QSocketNotifier>
 
 #include <atomic>
 #include <functional>
-#include <memory>
+
+#include "platform/StopSignals.h"
 
 namespace kv {
 
@@ -20,7 +20,9 @@ class CStopSignalNotifier : public QObject {
 
  private:
   std::function<void()> m_onStop;
-  std::unique_ptr<QSocketNotifier> m_pNotifier;
+  // Made late, after the toolkit's threads, and this program launches others: no signal
+  // is blocked.
+  CStopSignals m_signals{CStopSignals::Scope::HANDLER_ONLY};
 };
 
 }  // namespace kv

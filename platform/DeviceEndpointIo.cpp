@@ -1,0 +1,212 @@
+// The OS-neutral half of CDeviceEndpointIo: the call-id table, cancelling, time-outs, the
+// reader and the open handshake. It must stay OS-independent; the backends supply only the
+// connection (platform/DeviceEndpointLink.h).
+#include "platform/DeviceEndpointIo.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "common/LittleEndian.h"
+#include "common/SystemError.h"
+#include "platform/DeviceEndpoint.h"
+#include "platform/DeviceEndpointLink.h"
+
+namespace kv {
+
+namespace {
+
+class CEndpointHandle final : public DeviceHandle {
+ public:
+  CEndpointHandle(std::unique_ptr<DeviceEndpointLink> link, int callTimeoutMs)
+      : m_pLink(std::move(link)), m_iCallTimeoutMs(callTimeoutMs) {
+    m_reader = std::thread([this] { ReadAnswers(); });
+  }
+
+  ~CEndpointHandle() override {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_bClosing = true;
+    for (auto& [id, call] : m_pending) Finish(call, ERROR_CODE_OPERATION_ABORTED);
+    m_pending.clear();
+    m_cv.notify_all();
+    lock.unlock();
+    m_pLink->Interrupt();
+    lock.lock();
+    // A call may still be on its way out of another thread; it must not touch us after this.
+    m_cv.wait(lock, [this] { return m_iInFlight == 0; });
+    lock.unlock();
+    m_reader.join();
+  }
+
+  uint32_t Control(uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out,
+                   uint32_t* returned) override {
+    return Call(code, in, out, returned, false);
+  }
+
+  uint32_t ControlOverlapped(uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out,
+                             uint32_t* returned) override {
+    return Call(code, in, out, returned, true);
+  }
+
+  void CancelOverlapped() override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+      if (it->second->m_bOverlapped) {
+        Finish(it->second, ERROR_CODE_OPERATION_ABORTED);
+        it = m_pending.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    m_cv.notify_all();
+  }
+
+ private:
+  struct PendingCall {
+    std::span<uint8_t> m_out;
+    bool m_bOverlapped = false;
+    bool m_bDone = false;
+    uint32_t m_uError = 0;
+    uint32_t m_uReturned = 0;
+  };
+
+  static void Finish(PendingCall* call, uint32_t error) {
+    call->m_bDone = true;
+    call->m_uError = error;
+    call->m_uReturned = 0;
+  }
+
+  uint32_t Register(PendingCall* call, uint32_t* id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bClosing) return ERROR_CODE_OPERATION_ABORTED;
+    if (m_uDeadError) return m_uDeadError;
+    do {
+      *id = ++m_uLastId;
+    } while (*id == DEVICE_OPEN_CALL_ID || m_pending.count(*id));
+    m_pending[*id] = call;
+    ++m_iInFlight;
+    return ERROR_CODE_SUCCESS;
+  }
+
+  uint32_t Call(uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out, uint32_t* returned,
+                bool overlapped) {
+    if (returned) *returned = 0;
+    if (in.size() > DEVICE_MAX_DATA || out.size() > DEVICE_MAX_DATA) return ERROR_CODE_INVALID_PARAMETER;
+    PendingCall call;
+    call.m_out = out;
+    call.m_bOverlapped = overlapped;
+    uint32_t id = 0;
+    if (uint32_t rc = Register(&call, &id)) return rc;
+    auto message = EncodeDeviceRequest(id, code, static_cast<uint32_t>(out.size()), in);
+    uint32_t sendError;
+    {
+      std::lock_guard<std::mutex> lock(m_sendMutex);
+      sendError = m_pLink->Send(message);
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (sendError && !call.m_bDone) {
+      m_pending.erase(id);
+      Finish(&call, sendError);
+    }
+    auto done = [&call] { return call.m_bDone; };
+    if (overlapped || m_iCallTimeoutMs < 0) {
+      m_cv.wait(lock, done);
+    } else if (!m_cv.wait_for(lock, std::chrono::milliseconds(m_iCallTimeoutMs), done)) {
+      m_pending.erase(id);  // a late answer finds no call and is dropped
+      Finish(&call, ERROR_CODE_TIMEOUT);
+    }
+    if (returned) *returned = call.m_uReturned;
+    uint32_t error = call.m_uError;
+    if (--m_iInFlight == 0) m_cv.notify_all();
+    return error;
+  }
+
+  // whole: the message is all there (not cut to the buffer); a cut one still fails its call.
+  void Deliver(std::span<const uint8_t> message, bool whole) {
+    if (message.size() < 4) return;
+    DeviceAnswerFrame frame;
+    bool valid = whole && DecodeDeviceAnswer(message, &frame);
+    if (!valid) frame.m_uCallId = ReadU32(message.data());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_pending.find(frame.m_uCallId);
+    if (it == m_pending.end()) return;  // cancelled, timed out, or not ours
+    PendingCall* call = it->second;
+    m_pending.erase(it);
+    if (!valid || frame.m_out.size() > call->m_out.size()) {
+      Finish(call, ERROR_CODE_INVALID_DATA);
+    } else {
+      std::copy(frame.m_out.begin(), frame.m_out.end(), call->m_out.begin());
+      call->m_bDone = true;
+      call->m_uError = frame.m_uError;
+      call->m_uReturned = static_cast<uint32_t>(frame.m_out.size());
+    }
+    m_cv.notify_all();
+  }
+
+  void ReadAnswers() {
+    std::vector<uint8_t> buffer(DEVICE_ANSWER_HEADER_SIZE + DEVICE_MAX_DATA);
+    for (;;) {
+      size_t length = 0;
+      uint32_t rc = m_pLink->Receive(buffer, -1, &length);
+      if (rc == ERROR_CODE_MORE_DATA) {
+        Deliver(std::span(buffer.data(), length), false);
+        continue;
+      }
+      if (rc != ERROR_CODE_SUCCESS || length == 0) break;
+      Deliver(std::span(buffer.data(), length), true);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    uint32_t error = m_bClosing ? ERROR_CODE_OPERATION_ABORTED : ERROR_CODE_DEVICE_NOT_CONNECTED;
+    m_uDeadError = error;
+    for (auto& [id, call] : m_pending) Finish(call, error);
+    m_pending.clear();
+    m_cv.notify_all();
+  }
+
+  std::unique_ptr<DeviceEndpointLink> m_pLink;
+  int m_iCallTimeoutMs;
+  std::thread m_reader;
+  std::mutex m_sendMutex;
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  std::map<uint32_t, PendingCall*> m_pending;
+  uint32_t m_uLastId = 0;
+  uint32_t m_uDeadError = 0;
+  bool m_bClosing = false;
+  int m_iInFlight = 0;
+};
+
+// The server's first message on a connection says whether it is now the open handle.
+uint32_t ReadOpenAnswer(DeviceEndpointLink& link, int timeoutMs) {
+  uint8_t message[DEVICE_ANSWER_HEADER_SIZE + 1];
+  size_t length = 0;
+  uint32_t rc = link.Receive(message, timeoutMs, &length);
+  if (rc == ERROR_CODE_MORE_DATA) return ERROR_CODE_INVALID_DATA;
+  if (rc != ERROR_CODE_SUCCESS) return rc;
+  if (length == 0) return ERROR_CODE_FILE_NOT_FOUND;  // the server went away meanwhile
+  DeviceAnswerFrame frame;
+  if (!DecodeDeviceAnswer(std::span<const uint8_t>(message, length), &frame) ||
+      frame.m_uCallId != DEVICE_OPEN_CALL_ID || !frame.m_out.empty())
+    return ERROR_CODE_INVALID_DATA;
+  return frame.m_uError;
+}
+
+}  // namespace
+
+CDeviceEndpointIo::CDeviceEndpointIo(const CPaths& paths, int callTimeoutMs)
+    : m_paths(paths), m_iCallTimeoutMs(callTimeoutMs) {}
+
+uint32_t CDeviceEndpointIo::Open(const std::string& windowsName, std::unique_ptr<DeviceHandle>* handle) {
+  handle->reset();
+  std::unique_ptr<DeviceEndpointLink> link;
+  if (uint32_t rc = ConnectDeviceEndpoint(m_paths, windowsName, m_iCallTimeoutMs, &link)) return rc;
+  if (uint32_t rc = ReadOpenAnswer(*link, m_iCallTimeoutMs)) return rc;
+  *handle = std::make_unique<CEndpointHandle>(std::move(link), m_iCallTimeoutMs);
+  return ERROR_CODE_SUCCESS;
+}
+
+}  // namespace kv
