@@ -40,6 +40,9 @@ constexpr const char* kHardening[] = {
     "CapabilityBoundingSet=",
     "NoNewPrivileges=yes",
     "ProtectSystem=strict",
+    // strict leaves /run writable; only the service's own folder below it may be.
+    "ReadOnlyPaths=/run",
+    "ReadWritePaths=/run/kavro",
     "ProtectHome=tmpfs",
     "PrivateTmp=yes",
     "PrivateNetwork=yes",
