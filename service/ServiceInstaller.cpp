@@ -40,8 +40,9 @@ constexpr const char* kHardening[] = {
     "CapabilityBoundingSet=",
     "NoNewPrivileges=yes",
     "ProtectSystem=strict",
-    // strict leaves /run writable; only the service's own folder below it may be.
-    "ReadOnlyPaths=/run",
+    // Under systemd 252 strict still leaves /run, /dev and ProtectHome's empty folders
+    // writable; of those only the service's own folder may be.
+    "ReadOnlyPaths=/run /dev -/home -/root -/run/user",
     "ReadWritePaths=/run/kavro",
     "ProtectHome=tmpfs",
     "PrivateTmp=yes",
