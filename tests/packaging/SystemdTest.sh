@@ -15,7 +15,7 @@ bin=$1
 SKIP=77
 skip() { echo "SKIP: $*"; exit "$SKIP"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "== $*"; }
+step() { echo "== [${SECONDS} s] $*"; }
 
 [ "$(id -u)" -eq 0 ] || skip "booting a container needs root"
 command -v systemd-nspawn >/dev/null || skip "systemd-nspawn is missing (bash scripts/deps.sh installs it)"
@@ -54,15 +54,19 @@ leader=
 cgroups=()
 original_cgroups=()
 
-# Polls CMD every 0.2 s until it succeeds, for at most SECONDS.
+# Polls CMD every 0.2 s until it succeeds, for at most SECONDS; wait_for fails the test then.
+wait_until() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
 wait_for() {
   local seconds=$1 what=$2
   shift 2
-  local end=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$end" ] || fail "waited $seconds s for $what"
-    sleep 0.2
-  done
+  wait_until "$seconds" "$@" || fail "waited $seconds s for $what"
 }
 alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
 
@@ -149,7 +153,12 @@ cp "$bin/bin/pansvc-ctl" "$bin/bin/kvtpd-sim" "$root/usr/local/bin/"
 SYSTEMD_NSPAWN_UNIFIED_HIERARCHY=1 systemd-nspawn -D "$root" --register=no --keep-unit \
   --private-network --system-call-filter=bpf --boot </dev/null >"$work.console" 2>&1 &
 nspawn=$!
-find_leader() { leader=$(ps --ppid "$nspawn" -o pid= | head -1 | tr -d ' '); [ -n "$leader" ]; }
+# The container's init: the child of systemd-nspawn once it runs systemd (until then it is
+# still setting the container's namespaces up).
+find_leader() {
+  leader=$(ps --ppid "$nspawn" -o pid=,comm= | awk '$2 == "systemd" { print $1; exit }')
+  [ -n "$leader" ]
+}
 wait_for 30 "the container's init" find_leader
 
 # A command inside the container with a clean environment.
@@ -163,7 +172,11 @@ booted() {
   [ "$state" = running ] || [ "$state" = degraded ]
 }
 t0=$SECONDS
-wait_for 180 "the container to boot" booted
+if ! wait_until 180 booted; then
+  in_ct systemctl is-system-running
+  in_ct systemctl list-jobs --no-pager
+  fail "the container did not boot in 180 s"
+fi
 echo "booted in $((SECONDS - t0)) s"
 in_ct systemctl --failed --no-legend | sed 's/^/failed unit (not ours): /'
 # What the container added to this machine's root (the overlay's upper layer holds exactly
