@@ -17,7 +17,9 @@ packages=(
   dbus-daemon
   # the Debian package and its test: dpkg-shlibdeps, a scratch dpkg for non-root runs, the
   # unit and desktop entry checkers, and a look into the installed hive
-  dpkg-dev fakeroot desktop-file-utils systemd sqlite3
+  dpkg-dev fakeroot desktop-file-utils systemd sqlite3 lintian man-db
+  # the package under a booted systemd: a container made from this machine's root
+  systemd-container util-linux python3
   # the Windows build of the service and the logic, and Wine to run its tests
   g++-mingw-w64-x86-64-posix wine64
 )

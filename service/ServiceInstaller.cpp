@@ -41,6 +41,10 @@ constexpr const char* kHardening[] = {
     "CapabilityBoundingSet=",
     "NoNewPrivileges=yes",
     "ProtectSystem=strict",
+    // Under systemd 252 strict still leaves /run, /dev and ProtectHome's empty folders
+    // writable; of those only the service's own folder may be.
+    "ReadOnlyPaths=/run /dev -/home -/root -/run/user",
+    "ReadWritePaths=/run/kavro",
     "ProtectHome=tmpfs",
     "PrivateTmp=yes",
     "PrivateNetwork=yes",

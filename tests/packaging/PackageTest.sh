@@ -21,7 +21,7 @@ appid_key='AppID\{9FBC2FBD-B4D2-42A6-8A13-41FFC24C4908}'
 setting_key='SOFTWARE\KAVRO\Corvane\Setting\VT-R700A'
 preset_key='SOFTWARE\KAVRO\Corvane\PresetHWD'
 
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps systemd-analyze desktop-file-validate sqlite3; do
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps systemd-analyze desktop-file-validate sqlite3 lintian; do
   command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/deps.sh installs it)"
 done
 [ -x "$bin/bin/pansvc" ] && [ -x "$bin/bin/tabrix-presets" ] || fail "build pansvc and tabrix-presets first"
@@ -42,6 +42,8 @@ expected=(
   "$programs/tabrix-presets"
   /usr/lib/systemd/system/pansvc.service
   /usr/lib/udev/rules.d/70-kavro.rules
+  /usr/share/doc/kavro/changelog.gz
+  /usr/share/doc/kavro/copyright
 )
 if [ "$with_tabrix" = 1 ]; then
   expected+=(
@@ -53,6 +55,7 @@ if [ "$with_tabrix" = 1 ]; then
     /usr/share/applications/kavro-tabrix.desktop
     /usr/share/icons/hicolor/scalable/apps/kavro-tabrix.svg
     /etc/xdg/autostart/kavro-tabrix.desktop
+    /usr/share/man/man1/tabrix.1.gz
   )
 fi
 if [ "$with_optrim" = 1 ]; then
@@ -70,12 +73,34 @@ diff -u "$work/expected" "$work/files" || fail "the package's files differ from 
 dpkg-deb -c "$deb" | grep -E " \./usr/libexec/kavro/(pansvc|tabrix-presets)\$" | grep -q '^-rwxr-xr-x root/root' ||
   fail "programs must be root-owned and executable"
 
+step "lintian"
+# Errors and warnings fail; informational tags (hardening of a sanitizer build) do not.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian reports errors or warnings"; }
+grep -E '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
+# The changelog and the manual page are compressed without a name or time stamp.
+dpkg-deb -x "$deb" "$work/tree"
+compressed=("$work/tree/usr/share/doc/kavro/changelog.gz")
+[ "$with_tabrix" = 1 ] && compressed+=("$work/tree/usr/share/man/man1/tabrix.1.gz")
+for gz in "${compressed[@]}"; do
+  [ "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ')" = 0000000000 ] || fail "$gz keeps a name or time"
+done
+[ "$(zcat "$work/tree/usr/share/doc/kavro/changelog.gz" | sed -n '1s/^kavro (\([^)]*\)).*/\1/p')" = \
+  "$(dpkg-deb -f "$deb" Version)" ] || fail "the changelog's last entry is not the package's version"
+if [ "$with_tabrix" = 1 ]; then
+  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/tree/usr/share/man/man1/tabrix.1.gz" 2>&1 >/dev/null)
+  [ -z "$out" ] || fail "the manual page of tabrix: $out"
+fi
+
 step "control fields"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kavro ] || fail "Package: $(field Package)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Version)" ] && [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] ||
   fail "Version, Maintainer and Description are required"
+synopsis=$(field Description | head -1)
+[ ${#synopsis} -lt 80 ] && ! grep -qi '^kavro' <<<"$synopsis" ||
+  fail "the synopsis must be short and not start with the package's name: $synopsis"
 # Derived from the programs' shared libraries by dpkg-shlibdeps, with versions.
 depends=$(field Depends)
 for lib in libc6 libsqlite3-0 libstdc++6; do
