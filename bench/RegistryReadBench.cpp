@@ -84,6 +84,22 @@ class CLatency {
   std::vector<double> m_samples;
 };
 
+// A plain SQLite database in WAL mode, as the registry's hives are, with the schema given;
+// nullptr (and the benchmark skipped) when it cannot be opened.
+sqlite3* OpenRawDatabase(benchmark::State& state, const std::string& name, const char* schema) {
+  const std::string dir = Scratch().Dir() + "/" + name;
+  std::filesystem::create_directories(dir);
+  sqlite3* db = nullptr;
+  if (sqlite3_open((dir + "/raw.db").c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    state.SkipWithError("cannot open the database");
+    return nullptr;
+  }
+  sqlite3_exec(db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, schema, nullptr, nullptr, nullptr);
+  return db;
+}
+
 void BM_RegistryQueryDword(benchmark::State& state) {
   kv::CPaths paths = kv::CPaths::UnderPrefix(Scratch().Dir() + "/registry");
   kv::CSqliteRegistry reg(paths);
@@ -106,19 +122,11 @@ void BM_RegistryQueryDword(benchmark::State& state) {
 }
 
 void BM_SqliteKeyedRead(benchmark::State& state) {
-  std::string dir = Scratch().Dir() + "/raw";
-  std::filesystem::create_directories(dir);
-  sqlite3* db = nullptr;
-  if (sqlite3_open((dir + "/raw.db").c_str(), &db) != SQLITE_OK) {
-    state.SkipWithError("cannot open the database");
-    return;
-  }
-  sqlite3_exec(db,
-               "PRAGMA journal_mode = WAL;"
-               "CREATE TABLE IF NOT EXISTS kv(path TEXT NOT NULL COLLATE NOCASE,"
-               " name TEXT NOT NULL COLLATE NOCASE, value INTEGER,"
-               " PRIMARY KEY(path, name)) WITHOUT ROWID;",
-               nullptr, nullptr, nullptr);
+  sqlite3* db = OpenRawDatabase(state, "raw",
+                                 "CREATE TABLE IF NOT EXISTS kv(path TEXT NOT NULL COLLATE NOCASE,"
+                                 " name TEXT NOT NULL COLLATE NOCASE, value INTEGER,"
+                                 " PRIMARY KEY(path, name)) WITHOUT ROWID;");
+  if (!db) return;
   std::vector<std::string> names = ValueNames();
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES(?1, ?2, ?3)", -1, &insert, nullptr);
@@ -181,21 +189,14 @@ void BM_RegistryEnumSubkeys(benchmark::State& state) {
 }
 
 void BM_SqliteSelectAllNames(benchmark::State& state) {
-  std::string dir = Scratch().Dir() + "/rawenum";
-  std::filesystem::create_directories(dir);
-  sqlite3* db = nullptr;
-  if (sqlite3_open((dir + "/raw.db").c_str(), &db) != SQLITE_OK) {
-    state.SkipWithError("cannot open the database");
-    return;
-  }
-  sqlite3_exec(db,
-               "PRAGMA journal_mode = WAL;"
-               "CREATE TABLE IF NOT EXISTS k(path TEXT NOT NULL COLLATE NOCASE,"
-               " parent TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,"
-               " PRIMARY KEY(path)) WITHOUT ROWID;"
-               "CREATE INDEX IF NOT EXISTS k_parent ON k(parent);"
-               "BEGIN;",
-               nullptr, nullptr, nullptr);
+  sqlite3* db = OpenRawDatabase(state, "rawenum",
+                                 "CREATE TABLE IF NOT EXISTS k(path TEXT NOT NULL COLLATE NOCASE,"
+                                 " parent TEXT NOT NULL COLLATE NOCASE,"
+                                 " name TEXT NOT NULL COLLATE NOCASE,"
+                                 " PRIMARY KEY(path)) WITHOUT ROWID;"
+                                 "CREATE INDEX IF NOT EXISTS k_parent ON k(parent);");
+  if (!db) return;
+  sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO k VALUES(?1, ?2, ?3)", -1, &insert, nullptr);
   for (int i = 0; i < kSubkeys; ++i) {
