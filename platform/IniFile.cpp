@@ -44,12 +44,14 @@ std::string Trim(const std::string& text) {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = Lower(c);
+  return text;
+}
+
+// Lines never hold a line feed, so it keeps the section index apart from the key.
+std::string EntryIndexKey(size_t section, const std::string& key) {
+  return std::to_string(section) + '\n' + LowerCase(key);
 }
 
 std::string StripQuotes(const std::string& value) {
@@ -95,7 +97,10 @@ CIniFile CIniFile::FromText(const std::string& text) {
 
 void CIniFile::Parse(const std::string& text) {
   m_entries.clear();
+  m_firstSection.clear();
+  m_firstEntry.clear();
   m_sections.assign(1, std::string());  // lines before the first section header
+  m_firstSection.emplace(std::string(), 0);
   size_t pos = 0;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
   while (pos < text.size()) {
@@ -110,6 +115,8 @@ void CIniFile::Parse(const std::string& text) {
       size_t close = line.rfind(']');
       if (close != std::string::npos && close > 0) {
         m_sections.push_back(line.substr(1, close - 1));
+        // emplace keeps the first section of a name: only that one is searched.
+        m_firstSection.emplace(LowerCase(m_sections.back()), m_sections.size() - 1);
         continue;
       }
     }
@@ -123,22 +130,18 @@ void CIniFile::Parse(const std::string& text) {
       entry.m_sKey = Trim(line.substr(0, equals));
       entry.m_sValue = StripQuotes(Trim(line.substr(equals + 1)));
     }
+    m_firstEntry.emplace(EntryIndexKey(entry.m_uSection, entry.m_sKey), m_entries.size());
     m_entries.push_back(std::move(entry));
   }
 }
 
 const CIniFile::Entry* CIniFile::Find(const std::string& section, const std::string& key) const {
-  std::string wantedSection = Trim(section);
-  std::string wantedKey = Trim(key);
-  size_t index = 0;
-  while (index < m_sections.size() && !EqualNoCase(m_sections[index], wantedSection)) ++index;
-  if (index == m_sections.size()) return nullptr;
-  for (const Entry& entry : m_entries) {
-    if (entry.m_uSection == index && EqualNoCase(entry.m_sKey, wantedKey)) {
-      return entry.m_bHasValue ? &entry : nullptr;
-    }
-  }
-  return nullptr;
+  auto sectionIt = m_firstSection.find(LowerCase(Trim(section)));
+  if (sectionIt == m_firstSection.end()) return nullptr;
+  auto entryIt = m_firstEntry.find(EntryIndexKey(sectionIt->second, Trim(key)));
+  if (entryIt == m_firstEntry.end()) return nullptr;
+  const Entry& entry = m_entries[entryIt->second];
+  return entry.m_bHasValue ? &entry : nullptr;
 }
 
 std::string CIniFile::GetString(const std::string& section, const std::string& key,

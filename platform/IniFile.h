@@ -4,6 +4,7 @@
 // default when the file, section or key is missing. OS-neutral.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kv {
@@ -35,6 +36,10 @@ class CIniFile {
 
   std::vector<Entry> m_entries;
   std::vector<std::string> m_sections;  // in file order; index 0 holds the lines before any
+  // Built once by Parse so that a look-up costs the same in a file of any size: lower-case
+  // section name -> its first index; section index + lower-case key -> its first entry.
+  std::unordered_map<std::string, size_t> m_firstSection;
+  std::unordered_map<std::string, size_t> m_firstEntry;
   bool m_bLoaded = false;
 };
 

@@ -11,6 +11,7 @@
 #include "common/SettingsMerge.h"
 #include "common/SystemError.h"
 #include "common/TouchPointRecord.h"
+#include "service/RequestFieldRules.h"
 
 namespace kv {
 
@@ -43,6 +44,12 @@ bool CControlRequestHandler::Handle(std::span<uint8_t> buffer, size_t read) {
   uint32_t command = frame.Command();
   if (command == COMMAND_SET_DEVICE_PATH) {
     SetDevicePath(frame);
+    return true;
+  }
+  // A value the driver cannot mean never reaches it (a settings record of the wrong size
+  // fails here too, as its fields are not where the rules look).
+  if (!RequestFieldsInRange(command, frame.Payload())) {
+    frame.SetStatus(ERROR_CODE_INVALID_PARAMETER);
     return true;
   }
   uint32_t error = 0;

@@ -57,7 +57,9 @@ bool CPipeThread::ServeOne() {
   m_clock.Sleep(PIPE_SETTLE_MS);
   std::array<uint8_t, PIPE_MESSAGE_CAPACITY> buffer{};
   size_t read = 0;
-  rc = m_server.Read(buffer.data(), buffer.size(), &read, m_options.m_iTimeoutMs);
+  // The time-out counts from the connect, the settle pause included.
+  int timeoutMs = m_options.m_iTimeoutMs - static_cast<int>(PIPE_SETTLE_MS);
+  rc = m_server.Read(buffer.data(), buffer.size(), &read, timeoutMs < 1 ? 1 : timeoutMs);
   if (m_server.Stopped()) return false;
   // A longer message is cut at the buffer size and then fails the length check.
   if (rc == ERROR_CODE_MORE_DATA) rc = ERROR_CODE_SUCCESS;

@@ -13,11 +13,13 @@
 
 namespace kv {
 
-inline constexpr int PIPE_DEFAULT_TIMEOUT_MS = 1000;
+// Short, so that silent connections cannot hold the one instance away from real clients.
+inline constexpr int PIPE_DEFAULT_TIMEOUT_MS = 100;
 inline constexpr uint32_t PIPE_SETTLE_MS = 10;
 
 struct PipeThreadOptions {
-  // A client that sends nothing within this time is disconnected.
+  // A client that has not written its request within this time after connecting is
+  // disconnected unserved.
   int m_iTimeoutMs = PIPE_DEFAULT_TIMEOUT_MS;
   // Clients of this uid are refused before anything is read (the guest account).
   int64_t m_iRefusedUid = -1;

@@ -76,6 +76,7 @@ void CCalScreen::Close() {
   m_device.StopInput();
   UnregisterListener();
   m_bCursorHidden = false;
+  if (m_pOutcome && m_state == CAL_STATE_CALC_ERROR) m_pOutcome->Record(OPTRIM_EXIT_CALIBRATION_FAILED);
   if (m_trace) m_trace(std::string("CCalScreen: closed in ") + CalScreenStateName(m_state));
   if (m_onClosed) m_onClosed();
   m_view.CloseWindow();
@@ -378,6 +379,7 @@ void CCalScreen::ApplyAndWriteFlash() {
   m_clock.Sleep(FLASH_WAIT_MS);
   const bool written = m_device.ReadFlashState() == 0;
   if (m_trace) m_trace(std::string("CCalScreen: flash ") + (written ? "written" : "failed"));
+  if (m_pOutcome) m_pOutcome->Record(written ? OPTRIM_EXIT_WRITTEN : OPTRIM_EXIT_FLASH_FAILED);
   m_boxes.Show(Caption(),
                m_strings.Get(written ? optrim_str::WRITING_COMPLETE : optrim_str::WRITING_FAILED),
                written ? MSG_ICON_INFORMATION : MSG_ICON_ERROR, MSG_BUTTONS_OK);

@@ -15,6 +15,7 @@
 #include "optrim/ui/CalScreenView.h"
 #include "optrim/ui/MarkLayout.h"
 #include "optrim/ui/MessageBoxHost.h"
+#include "optrim/ui/RunOutcome.h"
 #include "optrim/ui/SensorLink.h"
 #include "optrim/ui/TouchSampleTracker.h"
 #include "platform/Clock.h"
@@ -73,6 +74,8 @@ class CCalScreen : public CMsgThrower {
   // Stops the run; the view then closes. Calls onClosed once.
   void Close();
   void SetOnClosed(std::function<void()> onClosed) { m_onClosed = std::move(onClosed); }
+  // Where the run's verdict goes (the flash write, a calibration that failed); may stay null.
+  void SetOutcome(CRunOutcome* outcome) { m_pOutcome = outcome; }
 
   void OnNotify(uint32_t code, uintptr_t payload) override;
   void OnTimer();  // every TIMER_MS
@@ -132,6 +135,7 @@ class CCalScreen : public CMsgThrower {
   Clock& m_clock;
   const CStringTable& m_strings;
   Trace m_trace;
+  CRunOutcome* m_pOutcome = nullptr;
   std::function<void()> m_onClosed;
 
   CalibrationGenSettings m_settings;

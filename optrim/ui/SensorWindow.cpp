@@ -138,6 +138,7 @@ void CSensorWindow::Connect(bool openPanel) {
     const std::string text = m_strings.Get(notReady ? optrim_str::SENSOR_INITIALIZING
                                                     : optrim_str::SENSOR_NOT_FOUND);
     AddLog(text);
+    if (m_pOutcome) m_pOutcome->Record(OPTRIM_EXIT_NO_SENSOR);
     m_boxes.Show(m_sFailureCaption, text, MSG_ICON_WARNING, MSG_BUTTONS_OK);
     m_host.PostToMain(MAIN_MSG_END_PROGRAM, 0, nullptr);
   }
@@ -159,6 +160,7 @@ void CSensorWindow::OnNotify(uint32_t code, uintptr_t payload) {
   if (code != NOTIFY_DEVICE_LOST || !m_pDevice) return;
   if (payload != reinterpret_cast<uintptr_t>(m_pDevice.get())) return;
   if (m_trace) m_trace(std::string("CTevraDlg: device lost") + (m_bAutoExitOff ? ", kept" : ""));
+  if (m_pOutcome) m_pOutcome->Record(OPTRIM_EXIT_SENSOR_LOST);
   if (!m_bAutoExitOff) m_view.PostDisconnect();
 }
 

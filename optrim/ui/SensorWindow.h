@@ -11,6 +11,7 @@
 #include "optrim/device/TouchDevBase.h"
 #include "optrim/ui/MessageBoxHost.h"
 #include "optrim/ui/OptrimHost.h"
+#include "optrim/ui/RunOutcome.h"
 #include "platform/Clock.h"
 #include "resources/StringTable.h"
 
@@ -54,6 +55,8 @@ class CSensorWindow : public CMsgThrower {
   void OnDisconnectMessage() { Disconnect(); }
   void ClearLog();
   void SetAutoExitOff(bool off) { m_bAutoExitOff = off; }
+  // Where a missing or lost sensor is recorded as the run's verdict; may stay null.
+  void SetOutcome(CRunOutcome* outcome) { m_pOutcome = outcome; }
   void OnNotify(uint32_t code, uintptr_t payload) override;
 
   CTouchDevBase* Device() { return m_pDevice.get(); }
@@ -80,6 +83,7 @@ class CSensorWindow : public CMsgThrower {
   const CStringTable& m_strings;
   std::string m_sFailureCaption;
   Trace m_trace;
+  CRunOutcome* m_pOutcome = nullptr;
   std::unique_ptr<CTouchDevBase> m_pDevice;
   int m_iType = 0;
   std::vector<std::string> m_log;

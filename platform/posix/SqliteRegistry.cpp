@@ -55,7 +55,8 @@ enum Statement {
   ST_DELETE_VALUE,
   ST_DELETE_KEY_TREE,
   ST_DELETE_VALUE_TREE,
-  ST_ENUM_SUBKEY,
+  ST_ENUM_SUBKEYS,
+  ST_DATA_VERSION,
   ST_BEGIN,
   ST_COMMIT,
   ST_ROLLBACK,
@@ -73,9 +74,11 @@ constexpr const char* kStatementSql[ST_COUNT] = {
     // of P sorts strictly between "P\" and "P]".
     "DELETE FROM reg_key WHERE root = ?1 AND (path = ?2 OR (path > ?3 AND path < ?4))",
     "DELETE FROM reg_value WHERE root = ?1 AND (path = ?2 OR (path > ?3 AND path < ?4))",
-    // Windows orders subkeys by their upper-cased names ("AB" before "A_B").
-    "SELECT name FROM reg_key WHERE root = ?1 AND parent = ?2"
-    " ORDER BY upper(name), name LIMIT 1 OFFSET ?3",
+    // Windows orders subkeys by their upper-cased names ("AB" before "A_B"). Read whole,
+    // once per enumeration: an OFFSET per index would sort every sibling for each one.
+    "SELECT name FROM reg_key WHERE root = ?1 AND parent = ?2 ORDER BY upper(name), name",
+    // Changes when another connection commits to the file.
+    "PRAGMA data_version",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
@@ -205,8 +208,13 @@ class CSqliteRegistry::CHive {
     MODIFY_EXISTING  // deletes: nothing to do in a missing file
   };
 
-  CHive(std::string path, int busyTimeoutMs, const LogSink& log)
-      : m_sPath(std::move(path)), m_iBusyTimeoutMs(busyTimeoutMs), m_log(log) {}
+  // reportReadOnly: a file we can only read is worth a log line (the user's own hive, not
+  // the machine's, which a user process is not meant to write).
+  CHive(std::string path, int busyTimeoutMs, const LogSink& log, bool reportReadOnly)
+      : m_sPath(std::move(path)),
+        m_iBusyTimeoutMs(busyTimeoutMs),
+        m_log(log),
+        m_bReportReadOnly(reportReadOnly) {}
   ~CHive() { Close(); }
   CHive(const CHive&) = delete;
   CHive& operator=(const CHive&) = delete;
@@ -223,6 +231,11 @@ class CSqliteRegistry::CHive {
   uint32_t Fail(int rc, bool write);
   uint32_t StepOnce(Statement id, bool write);  // BEGIN, COMMIT
   void Rollback();
+  // The subkey names of (root, path) in enumeration order. Kept between calls while the
+  // file is unchanged (by this connection or any other), so that enumerating n subkeys
+  // index by index reads and sorts them once; after a change the list is read anew and
+  // indexes count in it, as they do in the Windows registry.
+  uint32_t SubkeyNames(int root, const std::string& path, const std::vector<std::string>** names);
 
  private:
   enum class FileState { MISSING, EMPTY, OURS, FOREIGN, UNREADABLE };
@@ -241,7 +254,19 @@ class CSqliteRegistry::CHive {
   bool m_bReady = false;
   bool m_bBroken = false;
   bool m_bReported = false;
+  bool m_bReportReadOnly;
   sqlite3_stmt* m_pStmts[ST_COUNT] = {};
+
+  struct SubkeyCache {
+    bool m_bValid = false;
+    int m_iRoot = 0;
+    std::string m_sPath;
+    int64_t m_iDataVersion = 0;
+    int64_t m_iOwnChanges = 0;
+    std::vector<std::string> m_names;
+  };
+  bool DataVersion(int64_t* version);
+  SubkeyCache m_subkeys;
 };
 
 void CSqliteRegistry::CHive::Report(const std::string& reason) {
@@ -260,6 +285,7 @@ void CSqliteRegistry::CHive::Close() {
   if (m_pDb) sqlite3_close_v2(m_pDb);
   m_pDb = nullptr;
   m_bReady = false;
+  m_subkeys = SubkeyCache{};
 }
 
 CSqliteRegistry::CHive::FileState CSqliteRegistry::CHive::Classify(sqlite3* db, int* rc) {
@@ -418,6 +444,10 @@ uint32_t CSqliteRegistry::CHive::Prepare(Mode mode) {
       return rc;
     }
   }
+  // Read-only files (mode, folder or file system) are used for reading; say once that
+  // nothing written now is kept.
+  if (m_bReportReadOnly && sqlite3_db_readonly(m_pDb, "main") == 1)
+    Report("is read-only: settings changed now are not kept");
   m_bReady = true;
   return ERROR_CODE_SUCCESS;
 }
@@ -452,6 +482,55 @@ void CSqliteRegistry::CHive::Rollback() {
   if (m_pDb && !sqlite3_get_autocommit(m_pDb)) StepOnce(ST_ROLLBACK, true);
 }
 
+bool CSqliteRegistry::CHive::DataVersion(int64_t* version) {
+  sqlite3_stmt* stmt = Stmt(ST_DATA_VERSION);
+  if (!stmt) return false;
+  CStatementUse use(stmt);
+  if (sqlite3_step(stmt) != SQLITE_ROW) return false;
+  *version = sqlite3_column_int64(stmt, 0);
+  return true;
+}
+
+uint32_t CSqliteRegistry::CHive::SubkeyNames(int root, const std::string& path,
+                                             const std::vector<std::string>** names) {
+  int64_t version = 0;
+  if (!DataVersion(&version)) return Fail(LastError(), false);
+  const int64_t own = sqlite3_total_changes64(m_pDb);
+  SubkeyCache& cache = m_subkeys;
+  if (cache.m_bValid && cache.m_iRoot == root && cache.m_sPath == path &&
+      cache.m_iDataVersion == version && cache.m_iOwnChanges == own) {
+    *names = &cache.m_names;
+    return ERROR_CODE_SUCCESS;
+  }
+  cache = SubkeyCache{};
+  sqlite3_stmt* stmt = Stmt(ST_ENUM_SUBKEYS);
+  if (!stmt) return Fail(LastError(), false);
+  CStatementUse use(stmt);
+  sqlite3_bind_int(stmt, 1, root);
+  BindText(stmt, 2, path);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(stmt, 0);
+    int size = sqlite3_column_bytes(stmt, 0);
+    if (!text || size < 0 || static_cast<size_t>(size) > kMaxKeyNameLength) {
+      cache.m_names.clear();
+      return ERROR_CODE_INVALID_DATA;
+    }
+    cache.m_names.emplace_back(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+  }
+  if (rc != SQLITE_DONE) {
+    cache.m_names.clear();
+    return Fail(rc, false);
+  }
+  cache.m_bValid = true;
+  cache.m_iRoot = root;
+  cache.m_sPath = path;
+  cache.m_iDataVersion = version;
+  cache.m_iOwnChanges = own;
+  *names = &cache.m_names;
+  return ERROR_CODE_SUCCESS;
+}
+
 // ---------------------------------------------------------------------------------------
 
 CSqliteRegistry::CSqliteRegistry(const CPaths& paths) : CSqliteRegistry(paths, Options{}) {}
@@ -465,8 +544,8 @@ CSqliteRegistry::CSqliteRegistry(const std::string& machineHivePath,
   if (!m_log) {
     m_log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
   }
-  m_pMachine = std::make_unique<CHive>(machineHivePath, options.m_iBusyTimeoutMs, m_log);
-  m_pUser = std::make_unique<CHive>(userHivePath, options.m_iBusyTimeoutMs, m_log);
+  m_pMachine = std::make_unique<CHive>(machineHivePath, options.m_iBusyTimeoutMs, m_log, false);
+  m_pUser = std::make_unique<CHive>(userHivePath, options.m_iBusyTimeoutMs, m_log, true);
 }
 
 CSqliteRegistry::~CSqliteRegistry() = default;
@@ -738,24 +817,11 @@ uint32_t CSqliteRegistry::EnumSubkey(RegistryHive hive, const std::string& key, 
     return prepared;
   }
   int root = RootOf(hive);
-  sqlite3_stmt* stmt = h->Stmt(ST_ENUM_SUBKEY);
-  if (!stmt) return h->Fail(h->LastError(), false);
-  {
-    CStatementUse use(stmt);
-    sqlite3_bind_int(stmt, 1, root);
-    BindText(stmt, 2, path.m_sPath);
-    sqlite3_bind_int64(stmt, 3, index);
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(stmt, 0);
-      int size = sqlite3_column_bytes(stmt, 0);
-      if (!text || size < 0 || static_cast<size_t>(size) > kMaxKeyNameLength) {
-        return ERROR_CODE_INVALID_DATA;
-      }
-      name->assign(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
-      return ERROR_CODE_SUCCESS;
-    }
-    if (rc != SQLITE_DONE) return h->Fail(rc, false);
+  const std::vector<std::string>* names = nullptr;
+  if (uint32_t rc = h->SubkeyNames(root, path.m_sPath, &names)) return rc;
+  if (index < names->size()) {
+    *name = (*names)[index];
+    return ERROR_CODE_SUCCESS;
   }
   if (path.m_parts.empty()) return ERROR_CODE_NO_MORE_ITEMS;
   // Past the end of an existing key, or a key that is not there at all.

@@ -6,7 +6,7 @@
 //
 // A hive file that is not ours (garbage, another schema, unreadable) is never written,
 // truncated or deleted: reads report "not found", writes an error, and one line goes to
-// the log sink. Several processes may write the same hive at once (WAL, busy time-out,
+// the log sink. A user hive that can only be read is read, and also gets its one line. Several processes may write the same hive at once (WAL, busy time-out,
 // one immediate transaction per write). One object may be used from several threads.
 #include <functional>
 #include <memory>

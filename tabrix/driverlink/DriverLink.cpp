@@ -32,23 +32,12 @@ uint16_t ClampU16(uint32_t value) { return value > UINT16_MAX ? UINT16_MAX : sta
 
 }  // namespace
 
-uint32_t DriverLink::Transact(PipeTransport& transport, const std::string& pipeName,
+uint32_t DriverLink::Transact(PipeTransport& transport, Clock& clock, const std::string& pipeName,
                               uint8_t* buffer, size_t length, size_t* answered) {
   *answered = 0;
   std::unique_ptr<PipeConnection> pipe = transport.NewConnection(pipeName);
   if (!pipe) return ERROR_CODE_NOT_ENOUGH_MEMORY;
-  bool open = false;
-  for (int attempt = 0; attempt < PIPE_OPEN_TRIES && !open; ++attempt) {
-    uint32_t code = pipe->Open();
-    if (code == ERROR_CODE_SUCCESS) {
-      open = true;
-    } else if (code != ERROR_CODE_PIPE_BUSY) {
-      return code;
-    } else if ((code = pipe->WaitForServer(PIPE_WAIT_MS)) != ERROR_CODE_SUCCESS) {
-      return code;
-    }
-  }
-  if (!open) return ERROR_CODE_PIPE_BUSY;
+  if (uint32_t code = OpenWaitingWhileBusy(*pipe, clock)) return code;
 
   size_t written = 0;
   uint32_t code = pipe->Write(buffer, length, &written);
@@ -62,6 +51,24 @@ uint32_t DriverLink::Transact(PipeTransport& transport, const std::string& pipeN
   return code;
 }
 
+uint32_t DriverLink::OpenWaitingWhileBusy(PipeConnection& pipe, Clock& clock) {
+  // Others' requests (or connections that never speak, which the service drops after its
+  // short time-out) may hold the one instance for a while: keep waiting for the pipe, as
+  // WaitNamedPipe would, and call the driver lost only after PIPE_BUSY_LIMIT_MS.
+  const uint32_t start = clock.TickCount();
+  for (;;) {
+    uint32_t code = pipe.Open();
+    if (code != ERROR_CODE_PIPE_BUSY) return code;
+    const uint32_t waited = clock.TickCount() - start;
+    if (waited >= PIPE_BUSY_LIMIT_MS) return ERROR_CODE_PIPE_BUSY;
+    const uint32_t left = PIPE_BUSY_LIMIT_MS - waited;
+    code = pipe.WaitForServer(static_cast<int>(left < PIPE_WAIT_MS ? left : PIPE_WAIT_MS));
+    if (code != ERROR_CODE_SUCCESS && code != ERROR_CODE_TIMEOUT) return code;
+    // A free pipe may be taken again before our open: pause rather than spin on it.
+    clock.Sleep(PIPE_BUSY_PAUSE_MS);
+  }
+}
+
 bool DriverLink::Send(uint32_t command, const uint8_t* in, uint32_t inSize, uint8_t* out,
                       uint32_t outSize, uint32_t* outReturned, uint32_t* error) const {
   if (outReturned) *outReturned = 0;
@@ -73,7 +80,7 @@ bool DriverLink::Send(uint32_t command, const uint8_t* in, uint32_t inSize, uint
   const char* pipeName = command == COMMAND_WAIT_STATUS ? STATUS_PIPE_NAME : CONTROL_PIPE_NAME;
   size_t answered = 0;
   uint32_t code =
-      Transact(m_context.m_transport, pipeName, message.data(), message.size(), &answered);
+      Transact(m_context.m_transport, m_context.m_clock, pipeName, message.data(), message.size(), &answered);
   if (code == ERROR_CODE_SUCCESS) {
     // The answer must be the whole request echoed with the same layout, and may not claim
     // more output than its out area holds.

@@ -17,9 +17,11 @@ namespace kv {
 
 class DriverLink {
  public:
-  // The service's default pipe time-out, waited for when the pipe is busy.
-  static constexpr int PIPE_WAIT_MS = 1000;
-  static constexpr int PIPE_OPEN_TRIES = 3;
+  // A busy pipe is waited for in steps of the service's default pipe time-out, with a short
+  // pause between tries, for at most PIPE_BUSY_LIMIT_MS in all.
+  static constexpr uint32_t PIPE_WAIT_MS = 1000;
+  static constexpr uint32_t PIPE_BUSY_PAUSE_MS = 10;
+  static constexpr uint32_t PIPE_BUSY_LIMIT_MS = 5000;
   static constexpr uint32_t DEVICE_PATH_SIZE = 260;
   static constexpr uint32_t SETTINGS_SIZE = DriverSettings::SIZE;
   static constexpr uint32_t RECORD_SIZE = DRIVER_RECORD_SIZE;
@@ -35,7 +37,7 @@ class DriverLink {
 
   // One exchange on the named pipe: the answer replaces the request in buffer, *answered
   // is its length. A system error code, 0 on success.
-  static uint32_t Transact(PipeTransport& transport, const std::string& pipeName,
+  static uint32_t Transact(PipeTransport& transport, Clock& clock, const std::string& pipeName,
                            uint8_t* buffer, size_t length, size_t* answered);
   // Builds the request, sends it (status pipe for command 10, control pipe otherwise) and
   // copies the returned output into out. True when the exchange succeeded and the answer
@@ -72,6 +74,8 @@ class DriverLink {
   // whether it returned all of it.
   bool SendSettings(uint32_t command, const DriverSettings& settings,
                     DriverSettings* answer = nullptr, bool* whole = nullptr);
+  // Opens the pipe, waiting while it is busy; 0 or the error that ended the wait.
+  static uint32_t OpenWaitingWhileBusy(PipeConnection& pipe, Clock& clock);
   static bool ConnectLoop(const DriverLinkContext& context, uint32_t intervalMs,
                           uint32_t limitMs, DriverLink* opened);
 

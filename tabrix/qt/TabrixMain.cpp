@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/EventLog.h"
 #include "platform/HidBus.h"
 #include "platform/SystemLanguage.h"
 #include "platform/posix/FileSystemParameters.h"
@@ -23,6 +24,7 @@
 #include "tabrix/app/StartupSequence.h"
 #include "tabrix/app/qt/QtAppViews.h"
 #include "tabrix/app/qt/StopSignalNotifier.h"
+#include "tabrix/driverlink/LogNotices.h"
 #include "tabrix/driverlink/PipeClientTransport.h"
 #include "TabrixVersionRecord.h"
 
@@ -65,7 +67,12 @@ int main(int argc, char** argv) {
 
   const CPaths paths = CPaths::FromEnvironment();
   CSystemClock clock;
-  CSqliteRegistry registry(paths);
+  // A damaged or read-only user hive is said once in the system log and the memory log.
+  CSystemEventLog systemLog("tabrix", true);
+  CLogNotices notices(systemLog);
+  CSqliteRegistry::Options registryOptions;
+  registryOptions.m_log = [&notices](const std::string& line) { notices.Notice(line); };
+  CSqliteRegistry registry(paths, registryOptions);
   CFileSystemParameters parameters(paths);
   CPipeClientTransport pipes(paths);
   std::unique_ptr<HidBus> hid = CreateHidBus(paths);
@@ -94,9 +101,12 @@ int main(int argc, char** argv) {
   CStartupSequence startup(shell, views, window);
   CStopSignalNotifier stop(shell.m_bStopRequested, [&window] { window.OnClose(); });
   int code = 0;
-  if (startup.InitInstance(arguments) && !shell.m_bStopRequested) code = QApplication::exec();
+  const bool started = startup.InitInstance(arguments);
+  notices.AttachMemoryLog(&shell.MemoryLog());  // it runs now: what waited goes in
+  if (started && !shell.m_bStopRequested) code = QApplication::exec();
   window.OnClose();
   views.DestroyWindows();
   startup.ExitInstance();
+  notices.AttachMemoryLog(nullptr);
   return code;
 }

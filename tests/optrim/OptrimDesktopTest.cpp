@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "optrim/ui/RunOutcome.h"
 #include "platform/Paths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ControlChannel.h"
@@ -121,10 +122,12 @@ class OptrimDesktopTest : public ::testing::Test {
     Shot("verdict");
     ASSERT_TRUE(m_desk->KeyTo(answer, "Return"));
   }
-  void ExpectEnds() {
+  // The program ends by itself with the exit code an unattended caller is to read.
+  void ExpectEnds(int code, test::CChildProcess* child = nullptr) {
     int status = -1;
-    ASSERT_TRUE(m_optrim.WaitExit(15000, &status)) << Trace();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Trace();
+    ASSERT_TRUE((child ? child : &m_optrim)->WaitExit(15000, &status)) << Trace();
+    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << Trace();
+    EXPECT_EQ(WEXITSTATUS(status), code) << Trace();
   }
   static std::vector<long> Numbers(const std::string& text) {
     std::istringstream in(text);
@@ -140,7 +143,7 @@ TEST_F(OptrimDesktopTest, BasicCalibrationByAutoConfirmEndsInTheSensorsFlash) {
   const int xs[] = {-15000, -15000, 15000, 15000}, ys[] = {3000, 27000, 27000, 3000};
   for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(TakePoint(k, 4, xs[k], ys[k], false));
   ASSERT_NO_FATAL_FAILURE(ApplyAndWriteFlash(" Set Manually (4 Points)", "written"));
-  ASSERT_NO_FATAL_FAILURE(ExpectEnds());
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_WRITTEN));
   EXPECT_EQ(m_ctl("flashed"), "1");
   EXPECT_EQ(m_ctl("mode"), "0");
   // cols rows minX minY maxX maxY cells...: the corners are where the fingers were.
@@ -164,7 +167,7 @@ TEST_F(OptrimDesktopTest, PreciseCalibrationOf25PointsOnATurnedScreen) {
     ASSERT_NO_FATAL_FAILURE(TakePoint(k, 25, -16000 + 8000 * column, 3000 + 6000 * row, true));
   }
   ASSERT_NO_FATAL_FAILURE(ApplyAndWriteFlash(" Set Manually (25 Points)", "written"));
-  ASSERT_NO_FATAL_FAILURE(ExpectEnds());
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_WRITTEN));
   EXPECT_EQ(m_ctl("flashed"), "1");
   const std::vector<long> precise = Numbers(m_ctl("table precise"));
   ASSERT_GE(precise.size(), 3u);
@@ -179,7 +182,7 @@ TEST_F(OptrimDesktopTest, RefusedFlashWriteIsReported) {
   const int xs[] = {-15000, -15000, 15000, 15000}, ys[] = {3000, 27000, 27000, 3000};
   for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(TakePoint(k, 4, xs[k], ys[k], true));
   ASSERT_NO_FATAL_FAILURE(ApplyAndWriteFlash(" Set Manually (4 Points)", "failed"));
-  ASSERT_NO_FATAL_FAILURE(ExpectEnds());
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_FLASH_FAILED));
   EXPECT_EQ(m_ctl("flashed"), "0");
 }
 
@@ -193,8 +196,7 @@ TEST_F(OptrimDesktopTest, SecondStartIsRefusedAndTheFirstRunsOn) {
   ASSERT_NE(refusal, 0u);
   Shot("refusal");
   ASSERT_TRUE(m_desk->KeyTo(refusal, "Return"));
-  int status = -1;
-  ASSERT_TRUE(second.WaitExit(15000, &status));
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_ALREADY_RUNNING, &second));
   EXPECT_TRUE(m_optrim.Running());
   EXPECT_EQ(m_ctl("mode"), "0") << "the second start never touched the sensor";
   EXPECT_NE(m_desk->WaitForShownWindow("Optrim Sensor", 1000), 0u);
@@ -205,10 +207,28 @@ TEST_F(OptrimDesktopTest, SensorPulledDuringCollectionEndsTheUnattendedRun) {
   ASSERT_NO_FATAL_FAILURE(TakePoint(0, 4, -15000, 3000, false));
   ASSERT_EQ(m_ctl("unplug"), "ok");
   ASSERT_TRUE(WaitTrace("CTevraDlg: device lost", 15000)) << Trace();
-  ASSERT_NO_FATAL_FAILURE(ExpectEnds());
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_SENSOR_LOST));
   // The panel closed with its device, the screen with it, and the unattended run ended.
   EXPECT_NE(Trace().find("CCalScreen: closed in COLLECTING"), std::string::npos) << Trace();
   EXPECT_EQ(m_ctl("plug"), "ok");
+  EXPECT_EQ(m_ctl("flashed"), "0");
+}
+
+TEST_F(OptrimDesktopTest, UnattendedRunWithoutASensorSaysSo) {
+  ASSERT_EQ(m_ctl("unplug"), "ok");
+  ASSERT_NO_FATAL_FAILURE(StartOptrim({"-b", NO_SETTINGS}));
+  const unsigned long box = m_desk->WaitForShownWindow(" Set Manually (4 Points)", 60000);
+  ASSERT_NE(box, 0u) << Trace();
+  ASSERT_TRUE(m_desk->KeyTo(box, "Return"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_NO_SENSOR));
+  EXPECT_EQ(m_ctl("plug"), "ok");
+}
+
+TEST_F(OptrimDesktopTest, UnattendedRunLeftWithEscapeWritesNothingAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(StartOptrim({"-p", NO_SETTINGS}));
+  ASSERT_TRUE(WaitTrace("-> COLLECTING points 0/25", 15000)) << Trace();
+  ASSERT_TRUE(m_desk->Key("Escape"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_LEFT_UNWRITTEN));
   EXPECT_EQ(m_ctl("flashed"), "0");
 }
 

@@ -5,8 +5,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -143,6 +146,61 @@ TEST_F(SqliteRegistryTest, SubkeysEnumerateInWindowsOrderAndEndWith259) {
   EXPECT_EQ(ERROR_CODE_NO_MORE_ITEMS, rc);
   EXPECT_EQ(ERROR_CODE_NO_MORE_ITEMS, reg->EnumSubkey(HKLM, preset + "\\C", 0, &name));
   EXPECT_EQ(ERROR_CODE_FILE_NOT_FOUND, reg->EnumSubkey(HKLM, preset + "\\D", 0, &name));
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Enumerating a key index by index reads its subkeys once, not once per index: 2,000 took
+// seconds of CPU when every index sorted all siblings again. CPU time of this thread, so
+// a loaded machine does not decide; the budget is many times the linear cost.
+TEST_F(SqliteRegistryTest, EnumeratingTwoThousandSubkeysTakesWellUnderASecondOfCpu) {
+  constexpr uint32_t kKeys = 2000;
+  auto reg = Make();
+  for (uint32_t i = 0; i < kKeys; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "K%05u", kKeys - i);  // created in reverse order
+    ASSERT_EQ(0u, reg->CreateKey(HKCU, kSetting + "\\" + name));
+  }
+  const double begin = ThreadCpuSeconds();
+  std::vector<std::string> names;
+  std::string name;
+  uint32_t rc;
+  while ((rc = reg->EnumSubkey(HKCU, kSetting, static_cast<uint32_t>(names.size()), &name)) == 0)
+    names.push_back(name);
+  const double seconds = ThreadCpuSeconds() - begin;
+  EXPECT_EQ(ERROR_CODE_NO_MORE_ITEMS, rc);
+  ASSERT_EQ(names.size(), kKeys);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(names.front(), "K00001");
+  EXPECT_LT(seconds, 1.0);
+}
+
+// Indexes count in the key as it is at each call, whoever changed it since the last one.
+TEST_F(SqliteRegistryTest, EnumerationSeesChangesMadeBetweenCalls) {
+  auto reg = Make();
+  auto other = Make();  // another connection, as another process would hold
+  for (const char* key : {"B", "D", "F"}) ASSERT_EQ(0u, reg->CreateKey(HKCU, kSetting + "\\" + key));
+  std::string name;
+  ASSERT_EQ(0u, reg->EnumSubkey(HKCU, kSetting, 1, &name));
+  EXPECT_EQ(name, "D");
+  ASSERT_EQ(0u, other->CreateKey(HKCU, kSetting + "\\C"));
+  ASSERT_EQ(0u, reg->EnumSubkey(HKCU, kSetting, 1, &name));
+  EXPECT_EQ(name, "C");
+  ASSERT_EQ(0u, reg->CreateKey(HKCU, kSetting + "\\A"));
+  ASSERT_EQ(0u, reg->EnumSubkey(HKCU, kSetting, 1, &name));
+  EXPECT_EQ(name, "B");
+  // Deleting index 0 until none is left empties the key, as a tree delete does.
+  int deleted = 0;
+  while (reg->EnumSubkey(HKCU, kSetting, 0, &name) == 0 && deleted < 10) {
+    ASSERT_EQ(0u, (deleted % 2 ? other : reg)->DeleteKey(HKCU, kSetting + "\\" + name));
+    ++deleted;
+  }
+  EXPECT_EQ(deleted, 5);
+  EXPECT_EQ(ERROR_CODE_NO_MORE_ITEMS, reg->EnumSubkey(HKCU, kSetting, 0, &name));
 }
 
 TEST_F(SqliteRegistryTest, DeleteKeyTakesSubkeysAndValuesButNotNeighbours) {
@@ -438,7 +496,10 @@ TEST_P(ReadOnlyHiveTest, WritesGiveAccessDeniedReadsStillWork) {
   }
   std::string before = ReadBytes(MachineHive());
   std::string failures = RunWithoutRoot([&](std::string* f) {
-    CSqliteRegistry reg(m_prefix.Paths());
+    int lines = 0;
+    CSqliteRegistry::Options options;
+    options.m_log = [&lines](const std::string&) { ++lines; };
+    CSqliteRegistry reg(m_prefix.Paths(), options);
     uint32_t number = 0;
     std::string name;
     Check(f, reg.QueryDword(HKLM, kSetting, "DelayTime", &number) == 0 && number == 7, "read");
@@ -448,6 +509,8 @@ TEST_P(ReadOnlyHiveTest, WritesGiveAccessDeniedReadsStillWork) {
     Check(f, reg.DeleteValue(HKLM, kSetting, "DelayTime") == ERROR_CODE_ACCESS_DENIED, "delete");
     Check(f, reg.DeleteKey(HKLM, kSetting) == ERROR_CODE_ACCESS_DENIED, "delete key");
     Check(f, reg.QueryDword(HKLM, kSetting, "DelayTime", &number) == 0 && number == 7, "reread");
+    // A user may not write the machine's hive; that is no news worth a line.
+    Check(f, lines == 0, "no log line for the machine hive, not " + std::to_string(lines));
   });
   chmod(dir.c_str(), 0755);
   EXPECT_EQ("", failures);
@@ -456,6 +519,40 @@ TEST_P(ReadOnlyHiveTest, WritesGiveAccessDeniedReadsStillWork) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyHiveTest,
                          ::testing::Values(ReadOnly::FILE_MODE, ReadOnly::FOLDER_MODE));
+
+// The user's own hive read-only: its settings are still read, and one line says that what
+// the user changes now is not kept.
+TEST_P(ReadOnlyHiveTest, ReadOnlyUserHiveIsReadAndSaidOnce) {
+  {
+    auto reg = Make();
+    ASSERT_EQ(0u, reg->SetDword(HKCU, kSetting, "USBPort", 1));
+  }
+  std::string dir = m_prefix.Paths().UserDir();
+  chmod(m_prefix.Dir().c_str(), 0755);
+  if (GetParam() == ReadOnly::FILE_MODE) {
+    chmod(dir.c_str(), 0777);
+    chmod(UserHive().c_str(), 0444);
+  } else {
+    chmod(UserHive().c_str(), 0666);
+    chmod(dir.c_str(), 0555);
+  }
+  std::string failures = RunWithoutRoot([&](std::string* f) {
+    std::vector<std::string> lines;
+    CSqliteRegistry::Options options;
+    options.m_log = [&lines](const std::string& line) { lines.push_back(line); };
+    CSqliteRegistry reg(m_prefix.Paths(), options);
+    uint32_t number = 0;
+    Check(f, reg.QueryDword(HKCU, kSetting, "USBPort", &number) == 0 && number == 1, "read");
+    Check(f, reg.SetDword(HKCU, kSetting, "USBPort", 2) == ERROR_CODE_ACCESS_DENIED, "set");
+    Check(f, reg.QueryDword(HKCU, kSetting, "USBPort", &number) == 0 && number == 1, "reread");
+    Check(f, lines.size() == 1, "one log line, not " + std::to_string(lines.size()));
+    Check(f, !lines.empty() && lines[0].find("read-only") != std::string::npos &&
+                 lines[0].find(UserHive()) != std::string::npos,
+          "the line names the hive and says read-only");
+  });
+  chmod(dir.c_str(), 0755);
+  EXPECT_EQ("", failures);
+}
 
 TEST_F(SqliteRegistryTest, UnreadableHiveReadsAsAbsentAndLogsOnce) {
   {

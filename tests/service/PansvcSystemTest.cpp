@@ -82,6 +82,54 @@ TEST_F(PansvcSystemTest, MalformedMessagesAreEchoedOrDropped) {
   EXPECT_EQ(ReadU32(big.data() + 4), ERROR_CODE_INVALID_PARAMETER);
 }
 
+// Well-formed requests carrying values the driver cannot mean are refused with 87 and never
+// reach it; the edges of each field's set pass.
+TEST_F(PansvcSystemTest, OutOfRangeFieldsAreRefusedBeforeTheDriver) {
+  ASSERT_EQ(SetPath(), 0u);
+  auto settings = [](size_t offset, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> in(36, 0);
+    std::copy(bytes.begin(), bytes.end(), in.begin() + static_cast<long>(offset));
+    return in;
+  };
+  struct Case {
+    uint32_t m_uCommand;
+    std::vector<uint8_t> m_in;
+    uint32_t m_uOutSize;
+    bool m_bAccepted;
+  } cases[] = {
+      {COMMAND_SET_ROTATION, Rotation(1579), 36, false},
+      {COMMAND_SET_ROTATION, Rotation(45), 36, false},
+      {COMMAND_SET_ROTATION, Rotation(270), 36, true},
+      {COMMAND_SET_INPUT_ENABLE, settings(0, {2}), 36, false},
+      {COMMAND_SET_INPUT_ENABLE, settings(0, {1}), 36, true},
+      {COMMAND_SET_PEN_BUTTON_MODE, settings(26, {3, 0x00}), 36, false},
+      {COMMAND_SET_PEN_BUTTON_MODE, settings(26, {2, 0x80}), 36, true},
+      {COMMAND_SET_PEN_BUTTON_MODE, settings(26, {0, 0x02}), 36, false},
+      {COMMAND_SET_PEN_BUTTON_MODE, settings(26, {1, 0x81}), 36, true},  // 0x8101, Windows 7
+      {COMMAND_SET_CALIBRATION, settings(1, {7}), 36, false},
+      {COMMAND_SET_CALIBRATION_SWITCH, settings(1, {0xFF}), 36, false},
+      {COMMAND_SET_PANEL_STATE, settings(28, {4, 0, 0, 0}), 36, false},
+      {COMMAND_SET_PANEL_STATE, settings(28, {3, 0, 2, 0}), 36, false},
+      {COMMAND_SET_PANEL_STATE, settings(28, {3, 0, 1, 0}), 36, true},
+      {COMMAND_SET_TOUCH_MODE, {2, 0}, 0, false},
+      {COMMAND_SET_TOUCH_MODE, {1}, 0, false},  // too short to hold the field
+      {COMMAND_SET_TOUCH_MODE, {1, 0}, 0, true},
+  };
+  for (const Case& c : cases) {
+    const std::string before = Ctl("settings") + Ctl("touchmode");
+    RequestAnswer a = Send(c.m_uCommand, c.m_in, c.m_uOutSize);
+    ASSERT_EQ(a.m_uTransport, 0u);
+    const std::string after = Ctl("settings") + Ctl("touchmode");
+    if (c.m_bAccepted) {
+      EXPECT_EQ(a.m_uStatus, 0u) << c.m_uCommand;
+      EXPECT_NE(after, before) << c.m_uCommand;
+    } else {
+      EXPECT_EQ(a.m_uStatus, ERROR_CODE_INVALID_PARAMETER) << c.m_uCommand;
+      EXPECT_EQ(after, before) << c.m_uCommand;
+    }
+  }
+}
+
 // A client that connects and sends nothing gets no answer and is dropped after the pipe's
 // time-out (200 ms here), so the next client is served.
 TEST_F(PansvcSystemTest, SilentClientIsDisconnectedAfterTheTimeOut) {
@@ -217,11 +265,13 @@ TEST_F(PansvcSystemTest, EightParallelClientsLoseNoRequest) {
   for (int c = 0; c < 8; ++c) {
     clients.emplace_back([&, c] {
       for (uint16_t i = 0; std::chrono::steady_clock::now() < until; ++i) {
-        uint16_t mode = static_cast<uint16_t>(c * 1000 + i);
+        // A ratio is any number to the service: each request carries its own.
+        const int32_t ratio = c * 100000 + i;
         std::vector<uint8_t> in(36, 0);
-        WriteU16(in.data() + 26, mode);
-        RequestAnswer a = Send(COMMAND_SET_PEN_BUTTON_MODE, in, 36);
-        if (a.m_uTransport || a.m_uStatus || ReadU16(a.m_out.data() + 26) != mode) ++wrong;
+        in[1] = 1;
+        WriteI32(in.data() + 8, ratio);
+        RequestAnswer a = Send(COMMAND_SET_CALIBRATION, in, 36);
+        if (a.m_uTransport || a.m_uStatus || ReadI32(a.m_out.data() + 8) != ratio) ++wrong;
         else ++answered;
       }
     });

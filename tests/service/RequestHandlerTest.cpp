@@ -183,6 +183,10 @@ TEST_F(ControlHandlerTest, SettingsUpdateMergesOnlyTheCommandsFields) {
       driver[i] = static_cast<uint8_t>(0xA0 + i);
       payload[i] = static_cast<uint8_t>(0x10 + i);
     }
+    // Every ruled field in range (and unlike the driver's), so the merge alone decides.
+    const uint8_t valid[][2] = {{0, 1}, {1, 1}, {24, 90}, {25, 0}, {26, 1}, {27, 0x81},
+                                {28, 3}, {29, 0}, {30, 1}, {31, 0}};
+    for (const auto& [offset, value] : valid) payload[offset] = value;
     std::memcpy(m_io.m_s->m_settings, driver, 36);
     std::memcpy(expected, driver, 36);
     for (auto [off, len] : c.m_fields) std::memcpy(expected + off, payload + off, len);
@@ -201,7 +205,7 @@ TEST_F(ControlHandlerTest, SettingsUpdateMergesOnlyTheCommandsFields) {
 TEST_F(ControlHandlerTest, FailedSettingsReadEndsTheRequestAndClosesTheDevice) {
   SetPath();
   m_io.FailOnce(CONTROL_CODE_GET_SETTINGS, ERROR_CODE_GEN_FAILURE);
-  Message m(COMMAND_SET_ROTATION, std::vector<uint8_t>(36, 9), 36);
+  Message m(COMMAND_SET_ROTATION, std::vector<uint8_t>(36, 0), 36);
   EXPECT_EQ(Run(m), ERROR_CODE_GEN_FAILURE);
   EXPECT_EQ(m_io.Calls().size(), 1u);  // no write after a failed read
   EXPECT_EQ(m_io.OpenHandles(), 0);
@@ -252,7 +256,9 @@ TEST_F(ControlHandlerTest, ForwardedCommandsUseTheirControlCodes) {
   };
   SetPath();
   for (const Case& c : cases) {
-    Message m(c.m_uCommand, std::vector<uint8_t>(c.m_uIn, 1), static_cast<uint32_t>(c.m_uOut));
+    std::vector<uint8_t> in(c.m_uIn, 0);
+    in.at(0) = 1;  // touch mode on; the others pass the bytes unread
+    Message m(c.m_uCommand, in, static_cast<uint32_t>(c.m_uOut));
     uint32_t status = Run(m);
     auto call = m_io.Calls().back();
     EXPECT_EQ(call.m_uCode, c.m_uCode) << c.m_uCommand;

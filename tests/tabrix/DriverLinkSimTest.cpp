@@ -2,13 +2,17 @@
 // under a temporary prefix; what reached the driver is read back over the stand-in's
 // control channel.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "common/DriverSettings.h"
+#include "common/PipeNames.h"
 #include "platform/Clock.h"
+#include "platform/posix/LocalSocket.h"
+#include "platform/posix/UniqueFd.h"
 #include "tabrix/app/RivelleApp.h"
 #include "tabrix/driverlink/DriverLink.h"
 #include "tabrix/driverlink/PipeClientTransport.h"
@@ -181,6 +185,53 @@ TEST_F(DriverLinkSimTest, DisconnectDisablesInputAndClosesTheDevice) {
   DriverLink after(m_app.LinkContext());
   EXPECT_FALSE(after.Open());
   EXPECT_TRUE(DriverLink::QuickConnect(m_app.LinkContext()));
+}
+
+// Another local user keeps the control pipe's queue full of connections that never send
+// anything (skipping the client lock, as a hostile program would). The service drops each
+// after its short time-out, and the link waits for the busy pipe instead of calling the
+// driver lost after three busy answers.
+class CSilentFlood {
+ public:
+  explicit CSilentFlood(std::string path) : m_sPath(std::move(path)) {
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~CSilentFlood() {
+    m_bStop = true;
+    m_thread.join();
+  }
+  int Made() const { return m_iMade.load(); }
+
+ private:
+  static constexpr size_t CONNECTIONS = 16;  // more than the backlog and the one served
+  void Run() {
+    std::array<CUniqueFd, CONNECTIONS> held;
+    while (!m_bStop) {
+      for (CUniqueFd& fd : held) {
+        pollfd p{fd.Get(), POLLIN, 0};
+        // Hung up by the service, or never made: make it again.
+        if (fd.Valid() && poll(&p, 1, 0) == 0) continue;
+        fd.Reset();
+        if (ConnectLocal(m_sPath, true, &fd) == 0) ++m_iMade;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the flood's own pace
+    }
+  }
+  std::string m_sPath;
+  std::atomic<bool> m_bStop{false};
+  std::atomic<int> m_iMade{0};
+  std::thread m_thread;
+};
+
+TEST_F(DriverLinkSimTest, SilentConnectionsFloodingThePipeDoNotLoseTheDriver) {
+  CSilentFlood flood(m_prefix.Paths().PipePath(CONTROL_PIPE_NAME));
+  while (flood.Made() < 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 2; ++i) {
+    DriverLink link(m_app.LinkContext());
+    EXPECT_TRUE(link.Open()) << i;
+    EXPECT_TRUE(link.SetRotation(90)) << i;
+  }
+  EXPECT_EQ(Settings().m_uRotation, 90u);
 }
 
 class DriverLinkNoServiceTest : public ::testing::Test {

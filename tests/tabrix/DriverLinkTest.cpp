@@ -328,32 +328,43 @@ TEST_F(DriverLinkTest, DriverFailureLeavesStateUnchanged) {
   EXPECT_EQ(flag, 1u);
 }
 
-TEST_F(DriverLinkTest, BusyPipeIsRetriedThreeTimes) {
+// A busy pipe is waited for, however often another client gets there first, until the
+// limit has passed on the link's clock; only then is the driver given up.
+TEST_F(DriverLinkTest, BusyPipeIsWaitedForUpToItsLimit) {
+  const std::deque<uint32_t> busyForever(1000, ERROR_CODE_PIPE_BUSY);
   struct Case {
+    const char* m_pName;
     std::deque<uint32_t> m_opens;
     uint32_t m_uWait;
     bool m_bOk;
     uint32_t m_uError;
-    size_t m_uWaits;
+    uint32_t m_uMinMs, m_uMaxMs;  // time spent on the clock
   } cases[] = {
-      {{ERROR_CODE_PIPE_BUSY, ERROR_CODE_PIPE_BUSY}, 0, true, 0, 2},
-      {{ERROR_CODE_PIPE_BUSY, ERROR_CODE_PIPE_BUSY, ERROR_CODE_PIPE_BUSY}, 0, false,
-       ERROR_CODE_PIPE_BUSY, 3},
-      {{ERROR_CODE_PIPE_BUSY}, ERROR_CODE_TIMEOUT, false, ERROR_CODE_TIMEOUT, 1},
-      {{ERROR_CODE_ACCESS_DENIED}, 0, false, ERROR_CODE_ACCESS_DENIED, 0},
+      {"free after two", {ERROR_CODE_PIPE_BUSY, ERROR_CODE_PIPE_BUSY}, 0, true, 0, 20, 20},
+      {"three busy are not the end", std::deque<uint32_t>(3, ERROR_CODE_PIPE_BUSY), 0, true, 0, 30, 30},
+      {"taken again and again", busyForever, 0, false, ERROR_CODE_PIPE_BUSY, 5000, 5010},
+      {"waits that time out", busyForever, ERROR_CODE_TIMEOUT, false, ERROR_CODE_PIPE_BUSY, 5000, 5010},
+      {"server gone while waiting", {ERROR_CODE_PIPE_BUSY}, ERROR_CODE_FILE_NOT_FOUND, false,
+       ERROR_CODE_FILE_NOT_FOUND, 0, 0},
+      {"other errors at once", {ERROR_CODE_ACCESS_DENIED}, 0, false, ERROR_CODE_ACCESS_DENIED, 0, 0},
   };
   for (const Case& c : cases) {
     m_pipes.m_openResults = c.m_opens;
     m_pipes.m_uWaitResult = c.m_uWait;
     m_pipes.m_waits.clear();
     m_pipes.m_exchanges.clear();
+    const uint32_t before = m_clock.TickCount();
     DriverLink link(m_context);
     uint8_t in[24] = {}, out[24] = {};
     uint32_t error = 0;
-    EXPECT_EQ(link.Send(COMMAND_GET_DRIVER_INFO, in, 24, out, 24, nullptr, &error), c.m_bOk);
-    EXPECT_EQ(error, c.m_uError);
-    EXPECT_EQ(m_pipes.m_waits, std::vector<int>(c.m_uWaits, 1000));
-    EXPECT_EQ(m_pipes.m_exchanges.size(), c.m_bOk ? 1u : 0u);
+    EXPECT_EQ(link.Send(COMMAND_GET_DRIVER_INFO, in, 24, out, 24, nullptr, &error), c.m_bOk) << c.m_pName;
+    EXPECT_EQ(error, c.m_uError) << c.m_pName;
+    const uint32_t spent = m_clock.TickCount() - before;
+    EXPECT_GE(spent, c.m_uMinMs) << c.m_pName;
+    EXPECT_LE(spent, c.m_uMaxMs) << c.m_pName;
+    // Each wait is bounded by the service's pipe time-out and by what is left of the limit.
+    for (int w : m_pipes.m_waits) EXPECT_TRUE(w > 0 && w <= 1000) << c.m_pName << " " << w;
+    EXPECT_EQ(m_pipes.m_exchanges.size(), c.m_bOk ? 1u : 0u) << c.m_pName;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tabrix/driverlink/LogNotices.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempPrefix.h"
 
@@ -230,6 +231,36 @@ TEST_F(MemoryLogTest, ConcurrentAppendsAcrossBufferSwitches) {
     ++count;
   }
   EXPECT_GT(count, 10);
+}
+
+class CRecordedEventLog final : public EventLog {
+ public:
+  std::vector<std::string> m_lines;
+  void Information(const std::string& text) override { m_lines.push_back(text); }
+};
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A notice raised before the memory log runs (the registry is read first) reaches the
+// system log at once and the memory log once it runs; each exactly once.
+TEST_F(MemoryLogTest, NoticesReachBothLogsOnceEvenBeforeTheMemoryLogRuns) {
+  CRecordedEventLog system;
+  CLogNotices notices(system);
+  notices.Notice("hive damaged");
+  notices.AttachMemoryLog(&m_log);  // still off
+  EXPECT_EQ(m_log.Contents(), "");
+  ASSERT_TRUE(m_log.Start(4096));
+  notices.Notice("hive read-only");
+  notices.AttachMemoryLog(&m_log);
+  const std::string text = m_log.Contents();
+  EXPECT_EQ(Count(text, "hive damaged\r\n"), 1u) << text;
+  EXPECT_EQ(Count(text, "hive read-only\r\n"), 1u) << text;
+  EXPECT_LT(text.find("hive damaged"), text.find("hive read-only"));
+  EXPECT_EQ(system.m_lines, (std::vector<std::string>{"hive damaged", "hive read-only"}));
 }
 
 }  // namespace

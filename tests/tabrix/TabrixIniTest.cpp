@@ -1,6 +1,7 @@
 #include "tabrix/app/TabrixIni.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <string>
 #include <vector>
@@ -160,6 +161,30 @@ TEST(LanguageList, ReadsNamesUntilTheFirstGapAndSkipsWhatDoesNotFit) {
 
   ASSERT_TRUE(list.Load(CIniFile::FromText("[LANGUAGE]\nLanguage2=Deutsch\n")));
   EXPECT_TRUE(list.Entries().empty());
+}
+
+
+// What start-up does with Tabrix.ini, on a file of 20,000 link sections: the reading must
+// grow with the file, not with its square (it took seconds of CPU before). CPU time of this
+// thread, so a loaded machine does not decide; the budget is many times the linear cost.
+TEST(TabrixIniScale, TwentyThousandSectionsReadInWellUnderASecondOfCpu) {
+  constexpr uint32_t kSections = 20000;
+  std::string text;
+  for (uint32_t n = 1; n <= kSections; ++n) {
+    text += "[Application" + std::to_string(n) + "]\nClassName=(Class" + std::to_string(n) +
+            ")\nWindowName=\nMsgAdrStr=300,301,302\n";
+  }
+  text += "[COMMON]\nDriverMode=1\n";
+  timespec begin{}, end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &begin);
+  const CTabrixIni ini = CTabrixIni::Read(CIniFile::FromText(text));
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  const double seconds = static_cast<double>(end.tv_sec - begin.tv_sec) +
+                         static_cast<double>(end.tv_nsec - begin.tv_nsec) / 1e9;
+  ASSERT_EQ(ini.Links().size(), kSections);
+  EXPECT_EQ(ini.Links().back().m_sClassName, "Class20000");
+  EXPECT_EQ(ini.DriverMode(), 1);
+  EXPECT_LT(seconds, 1.0);
 }
 
 }  // namespace

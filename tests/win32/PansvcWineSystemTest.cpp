@@ -4,6 +4,7 @@
 // machine's own (no prefix): the test runs alone in its Wine prefix.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -114,6 +115,26 @@ TEST_F(PansvcWineSystemTest, InstallStartServeStopUninstall) {
   RequestAnswer info = Send(COMMAND_GET_DRIVER_INFO, std::vector<uint8_t>(24), 24);
   EXPECT_EQ(info.m_uStatus, 0u);
   EXPECT_EQ(info.m_uReturned, 24u);
+
+  // A client that connects and never writes holds the one instance only for the service's
+  // short time-out; a client waiting for the pipe gets in well before the pipe's default
+  // time-out (1000 ms) would have let it.
+  {
+    CPipeClient silent(m_paths, CONTROL_PIPE_NAME);
+    // The pipe may still be busy with the last request's disconnect.
+    uint32_t opened = silent.Open();
+    for (int i = 0; i < 50 && opened == ERROR_CODE_PIPE_BUSY; ++i) {
+      silent.WaitForServer(1000);
+      opened = silent.Open();
+    }
+    ASSERT_EQ(opened, 0u);
+    CPipeClient next(m_paths, CONTROL_PIPE_NAME);
+    EXPECT_EQ(next.Open(), ERROR_CODE_PIPE_BUSY);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(next.WaitForServer(900), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  }
+  EXPECT_EQ(Send(COMMAND_GET_DRIVER_INFO, std::vector<uint8_t>(24), 24).m_uStatus, 0u);
 
   std::vector<uint8_t> enable(36, 0);
   enable[0] = 1;

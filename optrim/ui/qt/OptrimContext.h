@@ -6,6 +6,7 @@
 
 #include "optrim/device/BroadCaster.h"
 #include "optrim/ui/MessageBoxHost.h"
+#include "optrim/ui/RunOutcome.h"
 #include "platform/Clock.h"
 #include "platform/HidBus.h"
 #include "resources/StringTable.h"
@@ -23,6 +24,7 @@ struct OptrimContext {
   std::string settingsPath;
   std::string failureCaption;
   std::function<void(const std::string&)> trace;
+  CRunOutcome& outcome;
 };
 
 }  // namespace kv

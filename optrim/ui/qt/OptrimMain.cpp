@@ -1,6 +1,10 @@
 // optrim: the optical sensor calibration tool.
 //
 //   optrim [-b | -p] [-r1 | -r2 | -r3] [NAME.ini]
+//
+// An unattended run (-b, -p) exits with an OptrimExitCode (optrim/ui/RunOutcome.h, listed in
+// the README): 0 written to flash, 2 another instance runs, 3 no sensor, 4 sensor lost,
+// 5 calibration failed, 6 flash write failed, 7 left before anything was written.
 #include <string>
 #include <vector>
 

@@ -61,6 +61,7 @@ void CSettingPanelDlg::OpenScreen(bool basic) {
   m_pScreen = new CCalScreenDlg(CCalScreenDlg::SetupForScreen(basic, m_context.rotation), m_link,
                                 m_context.boxes, m_context.clock, m_context.strings,
                                 &m_context.broadcaster, onClosed, m_context.trace);
+  m_pScreen->Logic().SetOutcome(&m_context.outcome);
 }
 
 void CSettingPanelDlg::DestroyScreen() {

@@ -31,19 +31,22 @@ int CTevraApp::Run(const std::vector<std::string>& args) {
   CQtMessageBoxHost boxes;
   CTevraStart start(args, CPaths::ProgramDirectory());
   const CPaths paths = CPaths::FromEnvironment();
+  // An unattended run tells its caller how it ended; one a person runs always ends with 0.
+  const bool unattended = !start.Args().startSwitch.empty();
   if (!start.AcquireInstance(paths)) {
     Trace("another instance runs");
     boxes.Show(strings.Get(optrim_str::APP_CAPTION), strings.Get(optrim_str::ALREADY_RUNS),
                MSG_ICON_WARNING, MSG_BUTTONS_OK);
-    return 0;
+    return unattended ? OPTRIM_EXIT_ALREADY_RUNNING : 0;
   }
   setQuitOnLastWindowClosed(false);  // the program ends through the main dialog only
   CSystemClock clock;
   std::unique_ptr<HidBus> bus = CreateHidBus(paths);
   CBroadCaster broadcaster;
+  CRunOutcome outcome;
   OptrimContext context{strings, clock, *bus, broadcaster, boxes, start.Args().startSwitch,
                         start.Args().rotation, start.SettingsPath(),
-                        start.ConnectFailureCaption(strings), Trace};
+                        start.ConnectFailureCaption(strings), Trace, outcome};
   Trace("settings " + context.settingsPath + (context.startSwitch.empty() ? "" : " " + context.startSwitch));
   int rc = 0;
   {
@@ -52,7 +55,8 @@ int CTevraApp::Run(const std::vector<std::string>& args) {
     rc = exec();
   }
   start.ReleaseInstance();
-  Trace("ended");
+  if (unattended && rc == 0) rc = outcome.ExitCode();
+  Trace("ended with " + std::to_string(rc));
   return rc;
 }
 

@@ -44,6 +44,7 @@ CTevraDlg::CTevraDlg(OptrimContext& context, OptrimHost& host)
   m_pLogic = std::make_unique<CSensorWindow>(factory, *this, host, context.boxes, context.clock,
                                              context.strings, context.failureCaption,
                                              &context.broadcaster, context.trace);
+  m_pLogic->SetOutcome(&context.outcome);
   m_pLog = new QListWidget(this);
   m_pLog->setObjectName("1005");
   m_pAutoExitOff =
