@@ -42,7 +42,9 @@ bool CPanelBringUp::Run(bool driverFound) {
   if (driverFound && m_shell.Calibration().ApplyCalibration(true))
     sender.SendFunctionButtons(settings.GetPenButon());
   m_window.Keys().RegisterAll();
-  settings.SetTabrixVersion(m_shell.Strings().Get(VERSION_TEXT_ID));
+  // Installers and support read the version; an empty one would hide the installed one.
+  const std::string versionText = m_shell.Strings().Get(VERSION_TEXT_ID);
+  if (!versionText.empty()) settings.SetTabrixVersion(versionText);
   if (!connected || !driverFound) m_shell.m_bPanelConnected = false;
   settings.SetUsbPort(m_shell.m_bPanelConnected ? 1 : 0);
   SendStoredSettings();

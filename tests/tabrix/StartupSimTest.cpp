@@ -16,6 +16,7 @@
 #include "platform/posix/SimHidBus.h"
 #include "platform/posix/SqliteRegistry.h"
 #include "tabrix/app/StartupSequence.h"
+#include "tabrix/app/TrayMenu.h"
 #include "tabrix/driverlink/PipeClientTransport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ControlChannel.h"
@@ -190,16 +191,36 @@ TEST_F(StartupSimTest, NothingThereAndGarbageConfigurationStillReachTheTray) {
   EXPECT_EQ(MachineDword("USBPort"), 0u);
 }
 
-TEST_F(StartupSimTest, LanguageModuleReplacesTheTexts) {
+TEST_F(StartupSimTest, PartialLanguageModuleTranslatesOnlyWhatItHolds) {
   WriteFile("language.ini", "[LANGUAGE]\nLanguage1=Test\n[Test]\nLANGID=0409\n"
                             "ResourceFileName=test.strings\n");
-  WriteFile("test.strings", "57344 Tablo\n57347 Einstellungen von %1.\n");
+  // Two translations, a window name other programs look for, and an empty version.
+  WriteFile("test.strings", "57344 Tablo\n57347 Einstellungen von %1.\n60136 Fenster\n"
+                            "60144 Stift?\n60019 \n");
   ProgramUnderTest program(m_prefix, m_sProgramDir);
   program.shell->Settings().SetWaitServiceTimeOutSeconds(0);
   ASSERT_TRUE(program.startup->InitInstance(""));
   program.views.FireFirstAdd();
   EXPECT_EQ(program.shell->Title(), "Tablo");
   EXPECT_EQ(program.views.m_view.m_sTip, "Einstellungen von Tablo.");
+
+  const WindowNames& names = program.shell->Names();
+  EXPECT_EQ(names.m_sMainClass, "KV_TPdrv_Class");
+  EXPECT_EQ(names.m_sMainName, "KV_TPdrv_Window");
+  EXPECT_EQ(names.m_sCommandClass, "KV_TPdrv_CommandClass");
+  EXPECT_EQ(names.m_sCommandText, "KV_TPDrv_CommandWindow");
+  EXPECT_EQ(program.shell->Strings().Get(60144), "Get PenMode");
+  for (const TrayMenuItem& item : CTrayMenu::Build(program.window->MenuState(), program.shell->Strings())) {
+    EXPECT_TRUE(item.m_uId == 0 || !item.m_sText.empty()) << item.m_uId;
+  }
+
+  CSqliteRegistry registry(m_prefix.Paths());
+  for (RegistryHive hive : {RegistryHive::LOCAL_MACHINE, RegistryHive::CURRENT_USER}) {
+    std::string version;
+    EXPECT_EQ(registry.QueryString(hive, "SOFTWARE\\KAVRO\\Corvane\\Setting\\VT-R700A",
+                                   "TabrixVersion", &version), 0u);
+    EXPECT_EQ(version.substr(0, version.find('\0')), "Version 2.2.2.7");
+  }
 }
 
 }  // namespace
