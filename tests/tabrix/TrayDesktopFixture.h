@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/DriverSettings.h"
+#include "platform/posix/SqliteRegistry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ControlChannel.h"
 #include "tests/support/DesktopSession.h"
@@ -29,6 +30,8 @@ bool WaitUntil(std::chrono::milliseconds limit, F ready) {
 
 class CTrayDesktopFixture : public ::testing::Test {
  protected:
+  static constexpr const char* MODEL_KEY = "SOFTWARE\\KAVRO\\Corvane\\Setting\\VT-R700A";
+
   void SetUp() override {
     using namespace std::chrono_literals;
     ASSERT_TRUE(m_desktop.Ok()) << "Xvfb or trayer did not come up";
