@@ -1,8 +1,8 @@
 // Pen calibration as a person does it, with the real programs on a real X server: the hot
 // key, the selection, four crosses touched with the pen (the driver stand-in holds the
 // raw point, the click is the pen's lift), Y to apply; the driver and the store then hold
-// the correction and the crosses are gone. Also what ends a calibration by itself: a
-// resolution change halfway through.
+// the correction and the crosses are gone. Also what ends or opens a calibration by
+// itself: a resolution change halfway through, and the first start after installing.
 #include <gtest/gtest.h>
 
 #include "platform/posix/SqliteRegistry.h"
@@ -36,6 +36,12 @@ class CalibrationDesktopTest : public test::CTrayDesktopFixture {
              DriverSettings s;
              return m_sim.ReadSettings(&s) && s.m_uCalibrationSwitch == 0;
            });
+  }
+  uint32_t StartupCalibDisp(RegistryHive hive) {
+    CSqliteRegistry registry(m_prefix.Paths());
+    uint32_t value = 0xFFFFFFFF;
+    registry.QueryDword(hive, MODEL_KEY, "StartupCalibDisp", &value);
+    return value;
   }
   // The pen lands on (x, y), 10 px right and 5 px low of where the panel reports it to
   // be, and lifts; true once the program has taken the point from the driver.
@@ -105,6 +111,32 @@ TEST_F(CalibrationDesktopTest, ResolutionChangeHalfwayEndsTheCalibrationThenAsks
   m_desktop.Screenshot(m_prefix.Dir() + "/selection-1280.png");
   ASSERT_TRUE(m_desktop.KeyTo(selection, "Escape"));
   EXPECT_TRUE(m_desktop.WaitForNoWindow("Select Calibration", 20000));
+}
+
+TEST_F(CalibrationDesktopTest, FirstStartAfterInstallingOpensTheCalibrationOnce) {
+  {
+    CSqliteRegistry registry(m_prefix.Paths());
+    ASSERT_EQ(registry.DeleteValue(RegistryHive::CURRENT_USER, MODEL_KEY, "StartupCalibDisp"), 0u);
+  }
+  test::CChildProcess install;
+  ASSERT_TRUE(install.Start("tabrix", {"/Install"}));
+  int status = -1;
+  ASSERT_TRUE(install.WaitExit(60000, &status));
+  ASSERT_EQ(StartupCalibDisp(RegistryHive::LOCAL_MACHINE), 1u);
+
+  ASSERT_TRUE(m_tabrix.Start("tabrix"));
+  const unsigned long selection = m_desktop.WaitForShownWindow("Select Calibration", 60000);
+  ASSERT_NE(selection, 0u) << "the first start did not open the calibration";
+  m_desktop.Screenshot(m_prefix.Dir() + "/first-start.png");
+  EXPECT_EQ(StartupCalibDisp(RegistryHive::LOCAL_MACHINE), 0u);
+  EXPECT_EQ(StartupCalibDisp(RegistryHive::CURRENT_USER), 0u);
+  ASSERT_TRUE(m_desktop.KeyTo(selection, "Escape"));
+  ASSERT_TRUE(m_desktop.WaitForNoWindow("Select Calibration", 20000));
+
+  // The next start does not ask again: the selection would open before the tray icon.
+  m_tabrix.Stop(SIGTERM);
+  ASSERT_TRUE(StartIntoTray());
+  EXPECT_FALSE(ShownWindow("Select Calibration"));
 }
 
 }  // namespace

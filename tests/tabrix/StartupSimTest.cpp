@@ -168,6 +168,25 @@ TEST_F(StartupSimTest, InstallerSwitchesWriteTheirHivesAndRollbackTouchesNothing
   EXPECT_EQ(MachineDword("StartupCalibDisp", RegistryHive::CURRENT_USER), 1u);
 }
 
+TEST_F(StartupSimTest, FirstStartAfterInstallingOffersTheCalibrationOnce) {
+  StartDriverAndService();
+  StartPanel();
+  {
+    ProgramUnderTest install(m_prefix, m_sProgramDir);
+    EXPECT_FALSE(install.startup->InitInstance("/Install"));
+  }
+  for (int start = 0; start < 2; ++start) {
+    ProgramUnderTest program(m_prefix, m_sProgramDir);
+    ASSERT_TRUE(program.startup->InitInstance(""));
+    ASSERT_TRUE(program.shell->m_bPanelConnected);
+    // Only the first start opens it; both hives then remember that it was offered.
+    EXPECT_EQ(program.views.m_view.m_posted,
+              start == 0 ? std::vector<uint32_t>{57401} : std::vector<uint32_t>{}) << start;
+    EXPECT_EQ(MachineDword("StartupCalibDisp"), 0u);
+    EXPECT_EQ(MachineDword("StartupCalibDisp", RegistryHive::CURRENT_USER), 0u);
+  }
+}
+
 TEST_F(StartupSimTest, NothingThereAndGarbageConfigurationStillReachTheTray) {
   const std::string garbage(5000, '\x01');
   WriteFile("Tabrix.ini", "[Common]\nDriverMode=" + garbage + "\n[\n=\n");

@@ -45,6 +45,11 @@ class CTrayDesktopFixture : public ::testing::Test {
     ASSERT_TRUE(WaitUntil(10s, [&] {
       return m_panelCtl.Connect(m_prefix.Paths().HidDir() + "/panel.ctl");
     }));
+    // A user who has seen the first start's calibration already; the test of that first
+    // start takes the value away again.
+    CSqliteRegistry registry(m_prefix.Paths());
+    registry.CreateKey(RegistryHive::CURRENT_USER, MODEL_KEY);
+    ASSERT_EQ(registry.SetDword(RegistryHive::CURRENT_USER, MODEL_KEY, "StartupCalibDisp", 0), 0u);
   }
   void TearDown() override {
     if (m_tabrix.Running()) m_tabrix.Stop(SIGTERM);
