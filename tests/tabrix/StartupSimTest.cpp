@@ -229,8 +229,12 @@ TEST_F(StartupSimTest, PartialLanguageModuleTranslatesOnlyWhatItHolds) {
   EXPECT_EQ(names.m_sCommandClass, "KV_TPdrv_CommandClass");
   EXPECT_EQ(names.m_sCommandText, "KV_TPDrv_CommandWindow");
   EXPECT_EQ(program.shell->Strings().Get(60144), "Get PenMode");
-  for (const TrayMenuItem& item : CTrayMenu::Build(program.window->MenuState(), program.shell->Strings())) {
-    EXPECT_TRUE(item.m_uId == 0 || !item.m_sText.empty()) << item.m_uId;
+  // Every item of the menu and its submenus has a text; separators have none.
+  std::vector<TrayMenuItem> items = CTrayMenu::Build(program.window->MenuState(), program.shell->Strings());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TrayMenuItem item = items[i];
+    EXPECT_TRUE((item.m_uId == 0 && item.m_children.empty()) || !item.m_sText.empty()) << item.m_uId;
+    items.insert(items.end(), item.m_children.begin(), item.m_children.end());
   }
 
   CSqliteRegistry registry(m_prefix.Paths());
