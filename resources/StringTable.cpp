@@ -85,6 +85,12 @@ bool ParseEntry(std::string_view line, uint32_t* id, std::string* text, std::str
   return Unescape(line.substr(pos + 1), text, why);
 }
 
+bool IsFixed(uint32_t id, const std::vector<CStringTable::IdRange>& fixed) {
+  for (const CStringTable::IdRange& r : fixed)
+    if (id >= r.m_uFirst && id <= r.m_uLast) return true;
+  return false;
+}
+
 bool IsBlankLine(std::string_view line) {
   for (char c : line) {
     if (c != ' ' && c != '\t') return false;
@@ -136,7 +142,7 @@ bool CStringTable::Parse(std::string_view text, std::map<uint32_t, std::string>*
   return true;
 }
 
-uint32_t CStringTable::LoadModule(const std::string& path) {
+uint32_t CStringTable::LoadModule(const std::string& path, const std::vector<IdRange>& fixed) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return ERROR_CODE_FILE_NOT_FOUND;
   std::string content;
@@ -158,7 +164,11 @@ uint32_t CStringTable::LoadModule(const std::string& path) {
   std::map<uint32_t, std::string> parsed;
   std::string error;
   if (!Parse(content, &parsed, &error)) return ERROR_CODE_INVALID_DATA;
-  m_entries = std::move(parsed);
+  for (auto& [id, text] : parsed) {
+    // An empty text is no translation: a string resource of length 0 reads as missing.
+    if (text.empty() || IsFixed(id, fixed)) continue;
+    m_entries[id] = std::move(text);
+  }
   return ERROR_CODE_SUCCESS;
 }
 

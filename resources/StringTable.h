@@ -1,11 +1,12 @@
 #pragma once
 // User texts addressed by number, as a program's string table holds them. Each program's
 // table is built in from one source text (resources/<program>.strings); a language module
-// file can replace the whole table at run time.
+// file lays its translations over it at run time.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv {
 
@@ -22,9 +23,16 @@ class CStringTable {
   bool Has(uint32_t id) const { return m_entries.count(id) != 0; }
   size_t Size() const { return m_entries.size(); }
 
-  // Replaces the whole table with the entries of a language module file (same format as
-  // the source texts). 0, or a system error code with the table left as it was.
-  uint32_t LoadModule(const std::string& path);
+  // Ids first..last (both included).
+  struct IdRange {
+    uint32_t m_uFirst;
+    uint32_t m_uLast;
+  };
+  // Lays the entries of a language module file (same format as the source texts) over the
+  // table. A module is rarely complete: an id it lacks or leaves empty keeps the text it
+  // had, and ids in `fixed` (names other programs look for) are never taken from it.
+  // 0, or a system error code with the table left as it was.
+  uint32_t LoadModule(const std::string& path, const std::vector<IdRange>& fixed = {});
   // Parses the source-text format; false (and *error set to "line N: ...") on a bad line.
   static bool Parse(std::string_view text, std::map<uint32_t, std::string>* entries,
                     std::string* error);

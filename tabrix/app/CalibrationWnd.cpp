@@ -111,6 +111,17 @@ void CCalibrationWnd::UpdateIcon() {
   if (m_pDisplayNotice) m_pDisplayNotice->CheckDriverState();
 }
 
+void CCalibrationWnd::SetCalibrating(bool on) {
+  const bool ended = m_bCalibrating && !on;
+  m_bCalibrating = on;
+  if (ended && m_pDisplayNotice) m_pDisplayNotice->OnCalibrationEnded();
+}
+
+void CCalibrationWnd::OnDisplayChange(uint32_t width, uint32_t height) {
+  m_pSurface->OnDisplayChange();
+  if (m_pDisplayNotice) m_pDisplayNotice->OnDisplayChange(width, height);
+}
+
 void CCalibrationWnd::SetCommandText(bool on) {
   m_sCommandText = on ? m_shell.Names().m_sCommandText : std::string();
   if (m_pView) m_pView->SetCommandWindowText(m_sCommandText);

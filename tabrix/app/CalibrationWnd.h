@@ -77,7 +77,10 @@ class CCalibrationWnd {
   void SetTestDisplayRequested(bool requested) { m_bTestDisplayRequested = requested; }
   // The window collects calibration touches; the preset keys refuse meanwhile.
   bool Calibrating() const { return m_bCalibrating; }
-  void SetCalibrating(bool on) { m_bCalibrating = on; }
+  // Its end lets a resolution notice held meanwhile go on.
+  void SetCalibrating(bool on);
+  // The primary screen changed size: the calibration ends first, then the notice hears.
+  void OnDisplayChange(uint32_t width, uint32_t height);
   // The preset label is on screen for its 500 ms.
   bool AutoSetShown() const { return m_bAutoSetShown; }
   void SetAutoSetShown(bool shown) { m_bAutoSetShown = shown; }

@@ -2,6 +2,7 @@
 
 #include "tabrix/app/HotKeyDispatcher.h"
 #include "tabrix/app/PanelSettingsSender.h"
+#include "tabrix/app/TrayMenu.h"
 #include "tabrix/driverlink/OsType.h"
 
 namespace kv {
@@ -42,7 +43,9 @@ bool CPanelBringUp::Run(bool driverFound) {
   if (driverFound && m_shell.Calibration().ApplyCalibration(true))
     sender.SendFunctionButtons(settings.GetPenButon());
   m_window.Keys().RegisterAll();
-  settings.SetTabrixVersion(m_shell.Strings().Get(VERSION_TEXT_ID));
+  // Installers and support read the version; an empty one would hide the installed one.
+  const std::string versionText = m_shell.Strings().Get(VERSION_TEXT_ID);
+  if (!versionText.empty()) settings.SetTabrixVersion(versionText);
   if (!connected || !driverFound) m_shell.m_bPanelConnected = false;
   settings.SetUsbPort(m_shell.m_bPanelConnected ? 1 : 0);
   SendStoredSettings();
@@ -52,6 +55,9 @@ bool CPanelBringUp::Run(bool driverFound) {
   m_shell.App().SharedDriverTable().SetProductVersion(version);
   if (m_shell.m_bPanelConnected) {
     if (m_shell.CurrentModelType() != MODEL_TYPE_FIRMWARE_4 && m_shell.m_bStartupCalibration) {
+      // The first start after installing offers the calibration, as the menu command
+      // does; posted, so that it opens from the message loop once start-up is done.
+      m_window.PostCommand(CTrayMenu::ID_CALIBRATION);
       settings.SetStartupCalibDisp(0);
       m_shell.m_bStartupCalibration = false;
     }

@@ -1,5 +1,7 @@
 #include "tabrix/app/StartupSequence.h"
 
+#include <vector>
+
 #include "platform/IniFile.h"
 #include "tabrix/app/InstanceGuard.h"
 #include "tabrix/app/PanelBringUp.h"
@@ -13,6 +15,9 @@ namespace {
 // Window names by "DriverMode": 1 speaks to the older pen programs by their own names.
 constexpr uint32_t kNamesDefault = 60136;
 constexpr uint32_t kNamesDriverMode1 = 60140;
+// Window classes and names and the command text other programs look for: the same in
+// every language, so never taken from a language module.
+const std::vector<CStringTable::IdRange> kProtocolNames = {{kNamesDefault, 60144}};
 
 }  // namespace
 
@@ -32,7 +37,7 @@ void CStartupSequence::ChooseLanguage() {
   if (!entry || entry->m_sResourceFileName.empty()) return;
   // A module that is missing or damaged leaves the built-in texts in place.
   const std::string path = m_shell.Services().m_sProgramDir + "/" + entry->m_sResourceFileName;
-  m_bLanguageLoaded = m_shell.Strings().LoadModule(path) == 0;
+  m_bLanguageLoaded = m_shell.Strings().LoadModule(path, kProtocolNames) == 0;
 }
 
 void CStartupSequence::LoadConfiguration() {

@@ -52,6 +52,8 @@ bool CCalibrationSurface::Open() {
 }
 
 void CCalibrationSurface::OnLeftButtonUp() {
+  // A touch that would answer the question after a size change ends the calibration.
+  if (m_bScreenChanged) return CancelForNewScreen();
   DriverLink link(m_shell.LinkContext());
   if (!link.Open() || !link.TakeTouchPoint(false)) {
     m_window.DeviceLostGuide(true);
@@ -102,6 +104,7 @@ void CCalibrationSurface::CheckTouches(const CCalibrationGeometry& geometry) {
   SetCursorHidden(false);
   store.SetCalibrationMode(false);
   const int answer = Ask(ASK_APPLY_ID);
+  if (m_bScreenChanged) return CancelForNewScreen();
   // A touch while the question showed has answered it already.
   if (m_state != ASKING_APPLY) return;
   if (answer == MBR_YES) {
@@ -142,7 +145,11 @@ void CCalibrationSurface::OnChar(uint32_t code) {
   CCalibrationStore& store = m_shell.Calibration();
   SetCursorHidden(false);
   store.SetCalibrationMode(false);
-  if (Ask(ASK_EXIT_ID) == MBR_YES) {
+  const int answer = Ask(ASK_EXIT_ID);
+  if (m_bScreenChanged) return CancelForNewScreen();
+  // A touch after a size change, while the question showed, has ended it already.
+  if (!m_window.Calibrating()) return;
+  if (answer == MBR_YES) {
     ShowSurface(false);
     RestoreTouchMode();
     // The driver gets back the calibration it had before.
@@ -157,14 +164,40 @@ void CCalibrationSurface::OnChar(uint32_t code) {
   if (m_pView) m_pView->InvalidateAll();
 }
 
+void CCalibrationSurface::OnDisplayChange() {
+  if (!m_window.Calibrating()) return;
+  if (m_bAsking) {
+    m_bScreenChanged = true;
+    return;
+  }
+  CancelForNewScreen();
+}
+
+void CCalibrationSurface::CancelForNewScreen() {
+  m_bScreenChanged = false;
+  m_shell.MemoryLog().AppendWithTime("Calibration cancelled: the screen changed size");
+  CCalibrationStore& store = m_shell.Calibration();
+  SetCursorHidden(false);
+  store.SetCalibrationMode(false);
+  RestoreTouchMode();
+  store.ApplyCalibration(false);
+  m_uMessageId = TOUCH_TEXT_ID;
+  MoveTo(TARGET_TOP_LEFT);
+  // Last: the end of the calibration lets the resolution notice go on.
+  ShowSurface(false);
+}
+
 void CCalibrationSurface::RestoreTouchMode() {
   const uint32_t mode = m_shell.Settings().GetInputMode();
   if (mode & TOUCH_MODE_BITS) CPanelSettingsSender(m_shell).SendInputAndTouchMode(mode);
 }
 
 int CCalibrationSurface::Ask(uint32_t textId) {
-  return m_shell.Box(m_shell.Text(textId),
-                     MBF_YES_NO | MBF_ICON_QUESTION | MBF_SET_FOREGROUND | MBF_TOPMOST);
+  m_bAsking = true;
+  const int answer = m_shell.Box(m_shell.Text(textId),
+                                 MBF_YES_NO | MBF_ICON_QUESTION | MBF_SET_FOREGROUND | MBF_TOPMOST);
+  m_bAsking = false;
+  return answer;
 }
 
 void CCalibrationSurface::SetMessage(uint32_t id) {

@@ -52,6 +52,11 @@ class CCalibrationSurface {
   void OnLeftButtonUp();
   // WM_CHAR: Esc asks whether to leave calibration.
   void OnChar(uint32_t code);
+  // The screen changed size: the crosses and the touches so far belong to the old one, and
+  // a calibration finished on them would be stored for the new one. Calibration ends as
+  // Esc answered Yes does, the driver getting back the calibration it had; while a
+  // question is up, its answer is overruled when it returns.
+  void OnDisplayChange();
 
   // What a paint draws: the screen as it is now, the due target, the panel's text.
   CCalibrationGeometry Geometry() const;
@@ -71,6 +76,7 @@ class CCalibrationSurface {
   void ShowSurface(bool shown);
   void SetCursorHidden(bool hidden);
   void RestoreTouchMode();
+  void CancelForNewScreen();
   int Ask(uint32_t textId);
   void Invalidate(const ScreenRect& area);
 
@@ -82,6 +88,8 @@ class CCalibrationSurface {
   uint32_t m_uMessageId = TOUCH_TEXT_ID;
   CCalibrationGeometry::Points m_touches{};
   ScreenPoint m_lastTouch;
+  bool m_bAsking = false;         // a question box is up
+  bool m_bScreenChanged = false;  // the screen changed size while it was
 };
 
 }  // namespace kv

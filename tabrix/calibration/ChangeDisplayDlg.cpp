@@ -73,6 +73,10 @@ void CChangeDisplayDlg::OnDisplayChange(uint32_t width, uint32_t height) {
     Settle();
     return;
   }
+  if (m_window.Calibrating()) {
+    m_bHeld = true;
+    return;
+  }
   if (m_window.SelectionOpen()) {
     Settle();
     // One box is enough however many changes arrive while it is up.
@@ -86,6 +90,12 @@ void CChangeDisplayDlg::OnDisplayChange(uint32_t width, uint32_t height) {
   if (m_bWaitTimer) return;
   m_bSettingsWindowSeen = false;
   StartTimer(TIMER_WAIT);
+}
+
+void CChangeDisplayDlg::OnCalibrationEnded() {
+  if (!m_bHeld) return;
+  m_bHeld = false;
+  OnDisplayChange(m_new.m_uWidth, m_new.m_uHeight);
 }
 
 void CChangeDisplayDlg::OnTimer(uint32_t id) {
@@ -108,6 +118,10 @@ void CChangeDisplayDlg::OnTimer(uint32_t id) {
 }
 
 void CChangeDisplayDlg::Decide() {
+  if (m_window.Calibrating()) {
+    m_bHeld = true;
+    return;
+  }
   m_bDeciding = true;
   if (m_new == DisplaySize{}) {
     m_bDeciding = false;
@@ -222,7 +236,8 @@ bool CChangeDisplayDlg::Answerable() {
   if (!m_bShown) return false;
   Settle();
   KillTimer(TIMER_SETTLE);
-  return m_window.DriverOn() && !m_window.SelectionOpen();
+  // A question asked before the calibration started changes nothing under the crosses.
+  return m_window.DriverOn() && !m_window.SelectionOpen() && !m_window.Calibrating();
 }
 
 void CChangeDisplayDlg::OnYes() {

@@ -46,8 +46,12 @@ class CChangeDisplayDlg {
   CChangeDisplayDlg(const CChangeDisplayDlg&) = delete;
   CChangeDisplayDlg& operator=(const CChangeDisplayDlg&) = delete;
 
-  // WM_DISPLAYCHANGE: the primary screen's new size in pixels.
+  // WM_DISPLAYCHANGE: the primary screen's new size in pixels. While the pen calibration
+  // runs the question is held: it would cover the crosses, and its "No" would change the
+  // driver's calibration under them.
   void OnDisplayChange(uint32_t width, uint32_t height);
+  // The calibration surface was hidden: a change held meanwhile is taken up now.
+  void OnCalibrationEnded();
   void OnTimer(uint32_t id);
   // The buttons (Esc and the close box count as "No"); ignored while nothing is shown.
   void OnYes();
@@ -91,6 +95,7 @@ class CChangeDisplayDlg {
   DisplaySize m_pending;
   DisplaySize m_new;
   bool m_bDeciding = false;
+  bool m_bHeld = false;  // a change came while the calibration ran
   bool m_bTelling = false;  // the "cancel the selection first" box is up
   bool m_bShown = false;
   bool m_bSettingsWindowSeen = false;

@@ -106,15 +106,19 @@ class StringTableModule : public ::testing::Test {
   std::string m_sPath;
 };
 
-TEST_F(StringTableModule, ReplacesWholeTable) {
-  CStringTable table({{1, "one"}, {2, "two"}});
-  Write("2 zwei\n3 drei\\r\\n\n");
-  EXPECT_EQ(table.LoadModule(m_sPath), ERROR_CODE_SUCCESS);
-  EXPECT_EQ(table.Size(), 2u);
-  EXPECT_FALSE(table.Has(1));  // not merged: entries missing from the module are gone
-  EXPECT_EQ(table.Get(1), "");
+TEST_F(StringTableModule, TranslatesWhatItHoldsAndKeepsTheRest) {
+  CStringTable table({{1, "one"}, {2, "two"}, {5, "five"}, {10, "Class"}, {11, "Name"}});
+  // Empty and fixed entries are no translation; ids the table lacks are added.
+  Write("2 zwei\n3 drei\\r\\n\n5 \n10 Klasse\n11 Name2\n12 zwoelf\n");
+  EXPECT_EQ(table.LoadModule(m_sPath, {{10, 11}}), ERROR_CODE_SUCCESS);
+  EXPECT_EQ(table.Size(), 7u);
+  EXPECT_EQ(table.Get(1), "one");
   EXPECT_EQ(table.Get(2), "zwei");
   EXPECT_EQ(table.Get(3), "drei\r\n");
+  EXPECT_EQ(table.Get(5), "five");
+  EXPECT_EQ(table.Get(10), "Class");
+  EXPECT_EQ(table.Get(11), "Name");
+  EXPECT_EQ(table.Get(12), "zwoelf");
 }
 
 TEST_F(StringTableModule, BadModuleLeavesTableUnchanged) {
@@ -144,11 +148,12 @@ TEST_F(StringTableModule, OversizedFileIsRefused) {
   EXPECT_EQ(table.Get(1), "one");
 }
 
-TEST_F(StringTableModule, EmptyModuleEmptiesTable) {
+TEST_F(StringTableModule, EmptyModuleKeepsEveryText) {
   CStringTable table({{1, "one"}});
   Write("# nothing translated yet\n");
   EXPECT_EQ(table.LoadModule(m_sPath), ERROR_CODE_SUCCESS);
-  EXPECT_EQ(table.Size(), 0u);
+  EXPECT_EQ(table.Size(), 1u);
+  EXPECT_EQ(table.Get(1), "one");
 }
 
 TEST(StringTableBuiltIn, HoldsEachProgramsTexts) {

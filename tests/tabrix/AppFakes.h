@@ -4,8 +4,10 @@
 // records what it was asked and answers as the test says.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Beeper.h"
@@ -58,6 +60,8 @@ class CFakeMessageBoxes final : public MessageBoxes {
  public:
   int Show(const std::string& text, const std::string& caption, uint32_t flags) override {
     m_shown.push_back({text, caption, flags});
+    // What happens while the box is up, as its modal loop would run it.
+    if (m_whileUp) std::exchange(m_whileUp, nullptr)();
     if (m_answers.empty()) return (flags & 0xF) == MBF_YES_NO ? MBR_NO : MBR_OK;
     int a = m_answers.front();
     m_answers.pop_front();
@@ -69,6 +73,7 @@ class CFakeMessageBoxes final : public MessageBoxes {
   };
   std::vector<Box> m_shown;
   std::deque<int> m_answers;
+  std::function<void()> m_whileUp;
 };
 
 class CFakeWindowSystem final : public WindowSystem {

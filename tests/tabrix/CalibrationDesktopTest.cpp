@@ -1,7 +1,8 @@
 // Pen calibration as a person does it, with the real programs on a real X server: the hot
 // key, the selection, four crosses touched with the pen (the driver stand-in holds the
 // raw point, the click is the pen's lift), Y to apply; the driver and the store then hold
-// the correction and the crosses are gone.
+// the correction and the crosses are gone. Also what ends or opens a calibration by
+// itself: a resolution change halfway through, and the first start after installing.
 #include <gtest/gtest.h>
 
 #include "platform/posix/SqliteRegistry.h"
@@ -16,10 +17,31 @@ using test::WaitUntil;
 
 class CalibrationDesktopTest : public test::CTrayDesktopFixture {
  protected:
-  bool SurfaceShown() {
-    for (unsigned long w : m_desktop.FindWindows("KV_TPdrv_Window"))
+  bool ShownWindow(const std::string& title) {
+    for (unsigned long w : m_desktop.FindWindows(title))
       if (m_desktop.IsShown(w)) return true;
     return false;
+  }
+  bool SurfaceShown() { return ShownWindow("KV_TPdrv_Window"); }
+  bool StartIntoTray() {
+    return m_tabrix.Start("tabrix") &&
+           WaitUntil(60s, [&] { return m_desktop.TrayIcons().size() == 1; }) && InputEnabled(1);
+  }
+  bool StartCrosses() {
+    if (!m_desktop.Key("ctrl+shift+d")) return false;
+    const unsigned long selection = m_desktop.WaitForShownWindow("Select Calibration", 30000);
+    if (selection != 0) m_desktop.Screenshot(m_prefix.Dir() + "/selection.png");
+    return selection != 0 && m_desktop.KeyTo(selection, "Return") &&
+           WaitUntil(30s, [&] { return SurfaceShown(); }) && WaitUntil(20s, [&] {
+             DriverSettings s;
+             return m_sim.ReadSettings(&s) && s.m_uCalibrationSwitch == 0;
+           });
+  }
+  uint32_t StartupCalibDisp(RegistryHive hive) {
+    CSqliteRegistry registry(m_prefix.Paths());
+    uint32_t value = 0xFFFFFFFF;
+    registry.QueryDword(hive, MODEL_KEY, "StartupCalibDisp", &value);
+    return value;
   }
   // The pen lands on (x, y), 10 px right and 5 px low of where the panel reports it to
   // be, and lifts; true once the program has taken the point from the driver.
@@ -33,22 +55,9 @@ class CalibrationDesktopTest : public test::CTrayDesktopFixture {
 };
 
 TEST_F(CalibrationDesktopTest, HotKeyAdvancedFourCrossesAndYes) {
-  ASSERT_TRUE(m_tabrix.Start("tabrix"));
-  ASSERT_TRUE(WaitUntil(60s, [&] { return m_desktop.TrayIcons().size() == 1; })) << "no tray icon";
-  ASSERT_TRUE(InputEnabled(1));
-
-  ASSERT_TRUE(m_desktop.Key("ctrl+shift+d"));
-  const unsigned long selection = m_desktop.WaitForShownWindow("Select Calibration", 30000);
-  ASSERT_NE(selection, 0u) << "no selection dialog";
-  m_desktop.Screenshot(m_prefix.Dir() + "/selection.png");
+  ASSERT_TRUE(StartIntoTray()) << "no tray icon, or the driver is off";
   // No preset is installed for this screen: Advanced is the choice already.
-  ASSERT_TRUE(m_desktop.KeyTo(selection, "Return"));
-  ASSERT_TRUE(WaitUntil(30s, [&] { return SurfaceShown(); })) << "no crosses";
-  ASSERT_TRUE(WaitUntil(20s, [&] {
-    DriverSettings s;
-    return m_sim.ReadSettings(&s) && s.m_uCalibrationSwitch == 0;
-  })) << "the driver was not put into calibration mode";
-
+  ASSERT_TRUE(StartCrosses()) << "no crosses, or the driver is not in calibration mode";
   const CCalibrationGeometry screen(1920, 1080);
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(Touch(screen.Centre(i).x, screen.Centre(i).y)) << i;
   const unsigned long question = m_desktop.WaitForShownWindow("Corvane", 30000);
@@ -69,6 +78,65 @@ TEST_F(CalibrationDesktopTest, HotKeyAdvancedFourCrossesAndYes) {
                                  "SOFTWARE\\KAVRO\\Corvane\\Setting\\VT-R700A\\1920_1080",
                                  "CalibOffsetX", &offset), 0u);
   EXPECT_EQ(offset.substr(0, offset.find('\0')), "10.000000");
+}
+
+TEST_F(CalibrationDesktopTest, ResolutionChangeHalfwayEndsTheCalibrationThenAsks) {
+  ASSERT_TRUE(StartIntoTray());
+  ASSERT_TRUE(StartCrosses());
+  const CCalibrationGeometry screen(1920, 1080);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Touch(screen.Centre(i).x, screen.Centre(i).y)) << i;
+
+  ASSERT_TRUE(SetScreenSize(1280, 1024));
+  ASSERT_TRUE(WaitUntil(20s, [&] { return !SurfaceShown(); })) << "the crosses stayed";
+  // The question comes once the crosses are gone, about the new size.
+  const unsigned long question = m_desktop.WaitForShownWindow("Corvane", 30000);
+  ASSERT_NE(question, 0u) << "no resolution question";
+  m_desktop.Screenshot(m_prefix.Dir() + "/question.png");
+  DriverSettings s;
+  ASSERT_TRUE(WaitUntil(20s, [&] { return m_sim.ReadSettings(&s) && s.m_uCalibrationSwitch == 1; }));
+  EXPECT_EQ(s.m_iRatioX, 1000);
+  EXPECT_EQ(s.m_iRatioY, 1000);
+  EXPECT_EQ(s.m_iOffsetX, 0);
+  EXPECT_EQ(s.m_iOffsetY, 0);
+  CSqliteRegistry registry(m_prefix.Paths());
+  std::string ratio;
+  EXPECT_NE(registry.QueryString(RegistryHive::CURRENT_USER, std::string(MODEL_KEY) + "\\1280_1024",
+                                 "CalibRatioX", &ratio), 0u)
+      << "stored for the new size: " << ratio;
+
+  // Yes: the calibration starts over on the new screen.
+  ASSERT_TRUE(m_desktop.KeyTo(question, "y"));
+  const unsigned long selection = m_desktop.WaitForShownWindow("Select Calibration", 30000);
+  ASSERT_NE(selection, 0u) << "Yes did not open the calibration";
+  m_desktop.Screenshot(m_prefix.Dir() + "/selection-1280.png");
+  ASSERT_TRUE(m_desktop.KeyTo(selection, "Escape"));
+  EXPECT_TRUE(m_desktop.WaitForNoWindow("Select Calibration", 20000));
+}
+
+TEST_F(CalibrationDesktopTest, FirstStartAfterInstallingOpensTheCalibrationOnce) {
+  {
+    CSqliteRegistry registry(m_prefix.Paths());
+    ASSERT_EQ(registry.DeleteValue(RegistryHive::CURRENT_USER, MODEL_KEY, "StartupCalibDisp"), 0u);
+  }
+  test::CChildProcess install;
+  ASSERT_TRUE(install.Start("tabrix", {"/Install"}));
+  int status = -1;
+  ASSERT_TRUE(install.WaitExit(60000, &status));
+  ASSERT_EQ(StartupCalibDisp(RegistryHive::LOCAL_MACHINE), 1u);
+
+  ASSERT_TRUE(m_tabrix.Start("tabrix"));
+  const unsigned long selection = m_desktop.WaitForShownWindow("Select Calibration", 60000);
+  ASSERT_NE(selection, 0u) << "the first start did not open the calibration";
+  m_desktop.Screenshot(m_prefix.Dir() + "/first-start.png");
+  EXPECT_EQ(StartupCalibDisp(RegistryHive::LOCAL_MACHINE), 0u);
+  EXPECT_EQ(StartupCalibDisp(RegistryHive::CURRENT_USER), 0u);
+  ASSERT_TRUE(m_desktop.KeyTo(selection, "Escape"));
+  ASSERT_TRUE(m_desktop.WaitForNoWindow("Select Calibration", 20000));
+
+  // The next start does not ask again: the selection would open before the tray icon.
+  m_tabrix.Stop(SIGTERM);
+  ASSERT_TRUE(StartIntoTray());
+  EXPECT_FALSE(ShownWindow("Select Calibration"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "tabrix/calibration/CalibrationCommand.h"
 #include "tabrix/calibration/CalibrationSurface.h"
+#include "tabrix/calibration/ChangeDisplayDlg.h"
 #include "tabrix/app/HotKeyDispatcher.h"
 #include "tabrix/app/TrayCommands.h"
 #include "tabrix/calibration/CalibSelHotkeySetDlg.h"
@@ -151,6 +152,59 @@ TEST_F(CalibrationFlowSimTest, ScreenGrowingBetweenTouchesFailsTheCheck) {
   PenAt(200, 100);
   EXPECT_EQ(Surface().State(), State::TARGET_BOTTOM_LEFT);
   EXPECT_EQ(m_view.m_sMessage, Shell().Text(57350));
+}
+
+TEST_F(CalibrationFlowSimTest, ScreenChangingSizeEndsTheCalibrationBeforeTheQuestionShows) {
+  test::CFakeChangeDisplayView& notice = m_program->views.m_view.m_notice;
+  const DriverSettings before = Settings();
+  const std::string storedBefore = Stored("CalibOffsetX");
+  const auto resize = [&](uint32_t w, uint32_t h) {
+    m_program->display.m_uWidth = w;
+    m_program->display.m_uHeight = h;
+    Window().OnDisplayChange(w, h);
+  };
+  const struct {
+    uint32_t m_uWidth, m_uHeight;
+    int m_iTouches;
+    bool m_bWhileAsking;  // the change comes while the apply question is up, answered Yes
+  } cases[] = {{1280, 1024, 2, false}, {1024, 768, 4, true}};
+  for (const auto& c : cases) {
+    const std::string size = std::to_string(c.m_uWidth) + "X" + std::to_string(c.m_uHeight);
+    ChooseAdvanced();
+    ASSERT_TRUE(Window().Calibrating()) << size;
+    if (c.m_bWhileAsking) {
+      m_program->boxes.m_answers = {MBR_YES};
+      m_program->boxes.m_whileUp = [&] {
+        resize(c.m_uWidth, c.m_uHeight);
+        EXPECT_FALSE(notice.Running(CChangeDisplayDlg::TIMER_WAIT)) << "asked over the calibration";
+      };
+    } else {
+      TouchCrosses(c.m_iTouches);
+      resize(c.m_uWidth, c.m_uHeight);
+    }
+    if (c.m_bWhileAsking) TouchCrosses(c.m_iTouches);
+    EXPECT_FALSE(m_view.m_bShown) << size;
+    EXPECT_FALSE(m_view.m_bCursorHidden) << size;
+    EXPECT_FALSE(Window().Calibrating()) << size;
+    EXPECT_EQ(Surface().State(), State::TARGET_TOP_LEFT) << size;
+    // The driver has its calibration back, and nothing is stored for either size.
+    const DriverSettings after = Settings();
+    EXPECT_EQ(after.m_uCalibrationSwitch, 1) << size;
+    EXPECT_EQ(after.m_iRatioX, before.m_iRatioX) << size;
+    EXPECT_EQ(after.m_iRatioY, before.m_iRatioY) << size;
+    EXPECT_EQ(after.m_iOffsetX, before.m_iOffsetX) << size;
+    const std::string key = Shell().Calibration().ResolutionKey(static_cast<int32_t>(c.m_uWidth),
+                                                                static_cast<int32_t>(c.m_uHeight));
+    EXPECT_EQ(Shell().Settings().ReadString(key, "CalibRatioX", "<absent>"), "<absent>") << size;
+    EXPECT_EQ(Stored("CalibOffsetX"), storedBefore) << size;
+    // Now the question, about the new size.
+    ASSERT_TRUE(notice.Running(CChangeDisplayDlg::TIMER_WAIT)) << size;
+    Window().DisplayNotice()->OnTimer(CChangeDisplayDlg::TIMER_WAIT);
+    EXPECT_TRUE(notice.m_bVisible) << size;
+    EXPECT_NE(notice.m_sText.find(size), std::string::npos) << notice.m_sText;
+    Window().DisplayNotice()->OnYes();
+    EXPECT_FALSE(notice.m_bVisible) << size;
+  }
 }
 
 TEST_F(CalibrationFlowSimTest, ServiceLostOnATouchChangesNothing) {

@@ -340,6 +340,33 @@ TEST_F(ChangeDisplayTest, YesStartsTheCalibrationCommandUnlessTheSelectionIsOpen
   }
 }
 
+TEST_F(ChangeDisplayTest, TheCalibrationHoldsTheQuestionAndItsAnswers) {
+  // A change while the crosses show is asked about once they are gone.
+  m_window->SetCalibrating(true);
+  m_display.m_uWidth = 1280;
+  m_display.m_uHeight = 1024;
+  Notice().OnDisplayChange(1280, 1024);
+  EXPECT_FALSE(View().Running(CChangeDisplayDlg::TIMER_WAIT));
+  m_window->SetCalibrating(false);
+  TickWait();
+  ExpectShown(true);
+  EXPECT_NE(View().m_sText.find("1280X1024"), std::string::npos) << View().m_sText;
+
+  // A question already up when a calibration starts: answered, it sends nothing.
+  const size_t sent = CalibrationsSent();
+  m_window->SetCalibrating(true);
+  Notice().OnNo();
+  ExpectShown(false);
+  EXPECT_EQ(CalibrationsSent(), sent);
+  Change(1024, 768);
+  ExpectShown(false);
+  m_window->SetCalibrating(false);
+  TickWait();
+  ExpectShown(true);
+  Notice().OnYes();
+  EXPECT_EQ(m_views.m_view.m_posted, std::vector<uint32_t>{57401});
+}
+
 TEST_F(ChangeDisplayTest, NoAppliesWhatTheQuestionPromised) {
   struct Case {
     const char* m_pszWhat;

@@ -16,6 +16,7 @@
 #include "platform/posix/SimHidBus.h"
 #include "platform/posix/SqliteRegistry.h"
 #include "tabrix/app/StartupSequence.h"
+#include "tabrix/app/TrayMenu.h"
 #include "tabrix/driverlink/PipeClientTransport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ControlChannel.h"
@@ -167,6 +168,25 @@ TEST_F(StartupSimTest, InstallerSwitchesWriteTheirHivesAndRollbackTouchesNothing
   EXPECT_EQ(MachineDword("StartupCalibDisp", RegistryHive::CURRENT_USER), 1u);
 }
 
+TEST_F(StartupSimTest, FirstStartAfterInstallingOffersTheCalibrationOnce) {
+  StartDriverAndService();
+  StartPanel();
+  {
+    ProgramUnderTest install(m_prefix, m_sProgramDir);
+    EXPECT_FALSE(install.startup->InitInstance("/Install"));
+  }
+  for (int start = 0; start < 2; ++start) {
+    ProgramUnderTest program(m_prefix, m_sProgramDir);
+    ASSERT_TRUE(program.startup->InitInstance(""));
+    ASSERT_TRUE(program.shell->m_bPanelConnected);
+    // Only the first start opens it; both hives then remember that it was offered.
+    EXPECT_EQ(program.views.m_view.m_posted,
+              start == 0 ? std::vector<uint32_t>{57401} : std::vector<uint32_t>{}) << start;
+    EXPECT_EQ(MachineDword("StartupCalibDisp"), 0u);
+    EXPECT_EQ(MachineDword("StartupCalibDisp", RegistryHive::CURRENT_USER), 0u);
+  }
+}
+
 TEST_F(StartupSimTest, NothingThereAndGarbageConfigurationStillReachTheTray) {
   const std::string garbage(5000, '\x01');
   WriteFile("Tabrix.ini", "[Common]\nDriverMode=" + garbage + "\n[\n=\n");
@@ -190,16 +210,40 @@ TEST_F(StartupSimTest, NothingThereAndGarbageConfigurationStillReachTheTray) {
   EXPECT_EQ(MachineDword("USBPort"), 0u);
 }
 
-TEST_F(StartupSimTest, LanguageModuleReplacesTheTexts) {
+TEST_F(StartupSimTest, PartialLanguageModuleTranslatesOnlyWhatItHolds) {
   WriteFile("language.ini", "[LANGUAGE]\nLanguage1=Test\n[Test]\nLANGID=0409\n"
                             "ResourceFileName=test.strings\n");
-  WriteFile("test.strings", "57344 Tablo\n57347 Einstellungen von %1.\n");
+  // Two translations, a window name other programs look for, and an empty version.
+  WriteFile("test.strings", "57344 Tablo\n57347 Einstellungen von %1.\n60136 Fenster\n"
+                            "60144 Stift?\n60019 \n");
   ProgramUnderTest program(m_prefix, m_sProgramDir);
   program.shell->Settings().SetWaitServiceTimeOutSeconds(0);
   ASSERT_TRUE(program.startup->InitInstance(""));
   program.views.FireFirstAdd();
   EXPECT_EQ(program.shell->Title(), "Tablo");
   EXPECT_EQ(program.views.m_view.m_sTip, "Einstellungen von Tablo.");
+
+  const WindowNames& names = program.shell->Names();
+  EXPECT_EQ(names.m_sMainClass, "KV_TPdrv_Class");
+  EXPECT_EQ(names.m_sMainName, "KV_TPdrv_Window");
+  EXPECT_EQ(names.m_sCommandClass, "KV_TPdrv_CommandClass");
+  EXPECT_EQ(names.m_sCommandText, "KV_TPDrv_CommandWindow");
+  EXPECT_EQ(program.shell->Strings().Get(60144), "Get PenMode");
+  // Every item of the menu and its submenus has a text; separators have none.
+  std::vector<TrayMenuItem> items = CTrayMenu::Build(program.window->MenuState(), program.shell->Strings());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TrayMenuItem item = items[i];
+    EXPECT_TRUE((item.m_uId == 0 && item.m_children.empty()) || !item.m_sText.empty()) << item.m_uId;
+    items.insert(items.end(), item.m_children.begin(), item.m_children.end());
+  }
+
+  CSqliteRegistry registry(m_prefix.Paths());
+  for (RegistryHive hive : {RegistryHive::LOCAL_MACHINE, RegistryHive::CURRENT_USER}) {
+    std::string version;
+    EXPECT_EQ(registry.QueryString(hive, "SOFTWARE\\KAVRO\\Corvane\\Setting\\VT-R700A",
+                                   "TabrixVersion", &version), 0u);
+    EXPECT_EQ(version.substr(0, version.find('\0')), "Version 2.2.2.7");
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/DriverSettings.h"
+#include "platform/posix/SqliteRegistry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ControlChannel.h"
 #include "tests/support/DesktopSession.h"
@@ -29,6 +30,8 @@ bool WaitUntil(std::chrono::milliseconds limit, F ready) {
 
 class CTrayDesktopFixture : public ::testing::Test {
  protected:
+  static constexpr const char* MODEL_KEY = "SOFTWARE\\KAVRO\\Corvane\\Setting\\VT-R700A";
+
   void SetUp() override {
     using namespace std::chrono_literals;
     ASSERT_TRUE(m_desktop.Ok()) << "Xvfb or trayer did not come up";
@@ -42,6 +45,11 @@ class CTrayDesktopFixture : public ::testing::Test {
     ASSERT_TRUE(WaitUntil(10s, [&] {
       return m_panelCtl.Connect(m_prefix.Paths().HidDir() + "/panel.ctl");
     }));
+    // A user who has seen the first start's calibration already; the test of that first
+    // start takes the value away again.
+    CSqliteRegistry registry(m_prefix.Paths());
+    registry.CreateKey(RegistryHive::CURRENT_USER, MODEL_KEY);
+    ASSERT_EQ(registry.SetDword(RegistryHive::CURRENT_USER, MODEL_KEY, "StartupCalibDisp", 0), 0u);
   }
   void TearDown() override {
     if (m_tabrix.Running()) m_tabrix.Stop(SIGTERM);

@@ -140,7 +140,7 @@ void CMainWindow::ReportScreenSize() {
   m_uScreenWidth = width;
   m_uScreenHeight = height;
   if (m_logic.Destroyed()) return;
-  if (CChangeDisplayDlg* notice = m_logic.DisplayNotice()) notice->OnDisplayChange(width, height);
+  m_logic.OnDisplayChange(width, height);
 }
 
 bool CMainWindow::AddTrayIcon(uint32_t iconId, const std::string& tip) {
