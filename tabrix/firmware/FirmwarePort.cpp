@@ -60,6 +60,11 @@ void CFirmwarePort::CancelRead() {
   if (m_pDevice) m_pDevice->CancelRead();
 }
 
+void CFirmwarePort::Wake() {
+  m_bWoken = true;
+  CancelRead();
+}
+
 uint32_t CFirmwarePort::Read(int timeoutMs, bool traceTimeout, std::span<const uint8_t>* report) {
   HidDevice* device = nullptr;
   {
@@ -70,7 +75,8 @@ uint32_t CFirmwarePort::Read(int timeoutMs, bool traceTimeout, std::span<const u
   std::fill(m_inputBuffer.begin(), m_inputBuffer.end(), 0);
   size_t got = 0;
   // Only the worker closes or replaces the device, so the pointer stays valid here.
-  const uint32_t rc = device->ReadInputReport(m_inputBuffer, timeoutMs, &got);
+  uint32_t rc = device->ReadInputReport(m_inputBuffer, timeoutMs, &got);
+  if (rc == ERROR_CODE_OPERATION_ABORTED && m_bWoken.exchange(false)) return ERROR_CODE_TIMEOUT;
   if (rc == ERROR_CODE_TIMEOUT) {
     if (traceTimeout) m_trace.Worker("WaitForSingleObject=WAIT_TIMEOUT");
     return rc;

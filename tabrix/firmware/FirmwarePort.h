@@ -35,12 +35,15 @@ class CFirmwarePort {
   bool Open();
   void Close();
   // Worker: one input report within timeoutMs. ERROR_CODE_SUCCESS with *report set to the
-  // bytes read; ERROR_CODE_TIMEOUT; any other code closed the port. traceTimeout: the
-  // time-out is worth a trace line.
+  // bytes read; ERROR_CODE_TIMEOUT (also when woken); any other code closed the port.
+  // traceTimeout: the time-out is worth a trace line.
   uint32_t Read(int timeoutMs, bool traceTimeout, std::span<const uint8_t>* report);
   // Worker: [report id, opcode, parameter] as one output report; a failure closes the port.
   bool Write(const uint8_t (&bytes)[PANEL_COMMAND_BYTES]);
   void CancelRead();
+  // Any thread: ends the worker's read (or its next one) early, as a time-out; nothing is
+  // lost, the report still waiting is read next.
+  void Wake();
 
   bool IsOpen() const;
   std::string ModelName() const;
@@ -61,6 +64,7 @@ class CFirmwarePort {
   uint16_t m_uVendorId = 0, m_uProductId = 0, m_uVersionNumber = 0;
   const ModelEntry* m_pModel = nullptr;
   std::atomic<uint32_t> m_uModelType{0};
+  std::atomic<bool> m_bWoken{false};  // the next aborted read is a wake
   std::string m_sProduct;
   std::vector<uint8_t> m_inputBuffer, m_outputBuffer;  // worker only
   std::array<uint8_t, 10> m_lastReport{};              // worker only

@@ -99,6 +99,8 @@ bool CFirmwareWorker::Park() {
   if (!m_bRunning) return false;
   for (int i = 0; i < m_timeouts.m_iParkTries; ++i) {
     Dispatch(Event::PAUSE);  // again each time: a leave ends in IDLE
+    // A pass in the middle of its read ends it now rather than at the poll time.
+    if (i == 0 && !m_bParked) m_parts.m_port.Wake();
     m_hEventThread.Set();
     if (CurrentState() == State::PAUSED && m_bParked) return true;
     m_parts.m_clock.Sleep(static_cast<uint32_t>(m_timeouts.m_iParkSleepMs));
@@ -125,8 +127,9 @@ bool CFirmwareWorker::Run(const FirmwareRequest& request) {
   const bool answering = ok && answer != Answer::NONE;
   if (answering) ok = WaitAnswer(answer);
   Dispatch(Event::REQUEST_WITHDRAWN);
-  // Let the worker finish the read it started for the answer, so that the next request
-  // starts clean.
+  // Let the worker end the read it started for the answer, so that the next request starts
+  // clean.
+  if (answering) m_parts.m_port.Wake();
   for (int i = 0; answering && i < 200 && !m_bParked && m_bRunning; ++i) m_parts.m_clock.Sleep(1);
   return ok;
 }
