@@ -4,8 +4,8 @@
 // stands, is the state machine's (CFirmwareWorkerMachine) and nowhere else.
 //
 // Threading: Start/Stop and the setters from the owner's thread; Park, Run and Wake from
-// one caller at a time (the owner serialises its command functions); everything else runs
-// on the worker. The machine is shared by both sides under m_section; what a transition
+// one caller at a time (the owner serialises its command functions); Interpret on the
+// worker (or a test without one); everything else runs on the worker. The machine is shared by both sides under m_section; what a transition
 // calls for (signalling the caller, leaving a touch) runs outside that lock.
 #include <atomic>
 #include <cstddef>

@@ -260,7 +260,8 @@ TEST_F(FirmwareDiscoveryTest, TraceAndReportLogsRecordTheTrafficAndReportIdTwoCh
   // written, the write result taken or the hold over, the answer, withdrawn.
   std::vector<std::string> moves;
   for (const auto& line : trace)
-    if (auto at = line.find("us,Worker:"); at != std::string::npos) moves.push_back(line.substr(at + 10));
+    if (auto at = line.find("us,Worker:"); at != std::string::npos)
+      moves.push_back(line.substr(at + 10));
   ASSERT_EQ(moves.size(), 6u);
   EXPECT_EQ(moves[0], "IDLE->PAUSED(PAUSE)");
   EXPECT_EQ(moves[1], "PAUSED->REQUEST_POSTED(REQUEST_HANDED_OVER)");
