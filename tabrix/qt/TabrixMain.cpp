@@ -24,7 +24,7 @@
 #include "tabrix/app/StartupSequence.h"
 #include "tabrix/app/qt/QtAppViews.h"
 #include "tabrix/app/qt/StopSignalNotifier.h"
-#include "tabrix/driverlink/LogNotices.h"
+#include "tabrix/app/LogNotices.h"
 #include "tabrix/driverlink/PipeClientTransport.h"
 #include "TabrixVersionRecord.h"
 

@@ -211,5 +211,25 @@ TEST_F(FirmwareCommandTest, TwoCallersAtOnceEachGetTheirOwnAnswer) {
   EXPECT_EQ(m_panel("count 16"), std::to_string(ROUNDS));
 }
 
+// A command wakes the worker out of its read instead of waiting for the poll time to pass:
+// with a poll far longer than a command, back-to-back commands still take a moment each.
+TEST_F(FirmwareCommandTest, CommandsDoNotWaitOutTheWorkersRead) {
+  FirmwareLinkTimeouts waits = test::ShortFirmwareWaits();
+  waits.m_iPollMs = 3000;
+  Start({"--model", "VT-R700A"}, waits);
+  ASSERT_EQ(m_panel("checksum 0x4321 0"), "ok");
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const auto start = std::chrono::steady_clock::now();
+    uint32_t sum = 0;
+    EXPECT_TRUE(m_link->GetCheckSum(&sum, nullptr, nullptr));
+    EXPECT_EQ(sum, 0x4321u);
+    EXPECT_TRUE(m_link->SetInputMode(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  }
+  EXPECT_EQ(m_panel("count 7"), "5");
+  EXPECT_EQ(m_panel.WaitFor("count 3", "5"), "5");
+}
+
 }  // namespace
 }  // namespace kv

@@ -256,6 +256,21 @@ TEST_F(FirmwareDiscoveryTest, TraceAndReportLogsRecordTheTrafficAndReportIdTwoCh
   EXPECT_EQ(CountContaining(trace, "us,WriteFile(Before) Data=0107" + std::string(124, '0')), 1u);
   EXPECT_EQ(CountContaining(trace, "us,ReadFile Data=02051111"), 1u);
   EXPECT_EQ(CountContaining(trace, "us,ReadFile Data=0105efbe00"), 1u);
+  // The request's way through the worker's machine, each transition once: handed over,
+  // written, the write result taken or the hold over, the answer, withdrawn.
+  std::vector<std::string> moves;
+  for (const auto& line : trace)
+    if (auto at = line.find("us,Worker:"); at != std::string::npos)
+      moves.push_back(line.substr(at + 10));
+  ASSERT_EQ(moves.size(), 6u);
+  EXPECT_EQ(moves[0], "IDLE->PAUSED(PAUSE)");
+  EXPECT_EQ(moves[1], "PAUSED->REQUEST_POSTED(REQUEST_HANDED_OVER)");
+  EXPECT_EQ(moves[2], "REQUEST_POSTED->ANSWER_HOLD(REQUEST_WRITTEN)");
+  EXPECT_TRUE(moves[3] == "ANSWER_HOLD->ANSWER_WAIT(WRITE_TAKEN)" ||
+              moves[3] == "ANSWER_HOLD->ANSWER_WAIT(READ_DONE)")
+      << moves[3];
+  EXPECT_EQ(moves[4], "ANSWER_WAIT->ANSWER_WAIT(ANSWER_COMPLETE)");
+  EXPECT_EQ(moves[5], "ANSWER_WAIT->IDLE(REQUEST_WITHDRAWN)");
 
   const std::regex logLine(R"(^2026/12/08 09:00:00\.0000 [RS]( [0-9a-f]{2}){64}$)");
   const std::vector<std::string> in = Lines(ReadFile(received));

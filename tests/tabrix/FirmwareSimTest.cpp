@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,7 @@ TEST_F(FirmwareSimTest, MutePanelFailsWithinTheWaitsAndUnplugReplugRecovers) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(m_link.GetCheckSum(nullptr, nullptr, nullptr));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
+  EXPECT_EQ(m_link.WorkerState(), FirmwareWorkerState::IDLE);  // nothing left in flight
   ASSERT_EQ(m_ctl("mute off"), "ok");
   ASSERT_EQ(m_ctl("unplug"), "ok");
   EXPECT_FALSE(m_link.GetCheckSum(nullptr, nullptr, nullptr));
@@ -185,6 +187,57 @@ TEST(FirmwareReportTest, ModelTypeRulesSkipThePortEntirely) {
   link.SetModelTypeForTest(MODEL_TYPE_DRIVER);
   EXPECT_TRUE(link.SetTouchPanel(0));
   EXPECT_FALSE(link.GetDipSWStatus(&dip));
+}
+
+// Every command function against every model type, with the worker not started: a command
+// that acts on the model reaches for the port and fails; one that does not returns true at
+// once. Afterwards the link rests with no request in flight.
+TEST(FirmwareReportTest, EachCommandActsOnItsModelsOnly) {
+  test::CTempPrefix prefix;
+  CSimHidBus bus{prefix.Paths()};
+  CModelTable models;
+  CTPdrvServiceMode link{bus, models, nullptr, nullptr, nullptr, test::ShortFirmwareWaits()};
+  using Call = std::function<bool(CTPdrvServiceMode&)>;
+  struct Case {
+    const char* m_pszName;
+    Call m_call;
+    bool m_bDriver, m_bType3, m_bType4;  // acts on ModelType 1, 3, 4
+  };
+  uint8_t dip = 0;
+  std::vector<CTPdrvServiceMode::Record> records;
+  int32_t w[4] = {};
+  const Case cases[] = {
+      {"GetDipSWStatus", [&](auto& l) { return l.GetDipSWStatus(&dip); }, true, false, false},
+      {"GetCheckData", [&](auto& l) { return l.GetCheckData(&records); }, true, false, false},
+      {"SetInputMode", [](auto& l) { return l.SetInputMode(2); }, true, true, false},
+      {"SetRegionDetection", [](auto& l) { return l.SetRegionDetection(1); }, true, true, false},
+      {"GetCheckSum", [](auto& l) { return l.GetCheckSum(nullptr, nullptr, nullptr); }, true,
+       true, true},
+      {"SetCompatibleMode", [](auto& l) { return l.SetCompatibleMode(1); }, true, true, false},
+      {"SetChangeAreaMode", [](auto& l) { return l.SetChangeAreaMode(1); }, true, false, false},
+      {"SetCalibrationData", [](auto& l) { return l.SetCalibrationData(1, 2, 3, 4); }, true, true,
+       false},
+      {"GetCalibrationData",
+       [&](auto& l) { return l.GetCalibrationData(&w[0], &w[1], &w[2], &w[3]); }, true, true,
+       false},
+      {"SetButton1Mode", [](auto& l) { return l.SetButton1Mode(2); }, false, true, false},
+      {"SetButton2Mode", [](auto& l) { return l.SetButton2Mode(1); }, false, true, false},
+      {"SetScreenRotate", [](auto& l) { return l.SetScreenRotate(1); }, false, true, false},
+      {"SetOSType", [](auto& l) { return l.SetOSType(16); }, false, true, false},
+      {"SetTouchPanel", [](auto& l) { return l.SetTouchPanel(0); }, false, true, false},
+      {"GetDevicePosition", [&](auto& l) { return l.GetDevicePosition(w); }, false, true, false},
+      {"GetScreenPosition", [&](auto& l) { return l.GetScreenPosition(w); }, false, true, false},
+  };
+  for (const Case& c : cases) {
+    for (auto [type, acts] : {std::pair{MODEL_TYPE_DRIVER, c.m_bDriver},
+                              std::pair{MODEL_TYPE_FIRMWARE_3, c.m_bType3},
+                              std::pair{MODEL_TYPE_FIRMWARE_4, c.m_bType4}}) {
+      SCOPED_TRACE(testing::Message() << c.m_pszName << " on type " << type);
+      link.SetModelTypeForTest(type);
+      EXPECT_EQ(c.m_call(link), !acts);
+      EXPECT_EQ(link.WorkerState(), FirmwareWorkerState::IDLE);
+    }
+  }
 }
 
 }  // namespace

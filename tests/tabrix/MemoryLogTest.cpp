@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tabrix/driverlink/LogNotices.h"
+#include "tabrix/app/LogNotices.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempPrefix.h"
 

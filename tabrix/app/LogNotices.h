@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/EventLog.h"
-#include "tabrix/driverlink/MemoryLog.h"
+#include "tabrix/app/MemoryLog.h"
 
 namespace kv {
 

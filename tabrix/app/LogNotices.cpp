@@ -1,4 +1,4 @@
-#include "tabrix/driverlink/LogNotices.h"
+#include "tabrix/app/LogNotices.h"
 
 namespace kv {
 
