@@ -122,6 +122,8 @@ TEST_F(TraySimTest, WhatArrivesDuringTheRemovalBannerIsHandledAfterIt) {
     views.m_guides.clear();
     views.m_duringGuide = [&](int mode) {
       if (mode != 2) return;
+      // The menu answers meanwhile, with what would fight the removal greyed.
+      EXPECT_TRUE(Window().MenuState().m_bBusy);
       ASSERT_EQ(m_panelCtl("plug"), "ok");
       c.m_during();
     };
