@@ -8,8 +8,8 @@
 namespace kv {
 
 struct ServiceSnapshot {
-  uint32_t m_uState = 0;       // one of the SERVICE_STATE_* values of platform/ServiceStatusReporter.h
-  uint32_t m_uProcessId = 0;   // the instance; 0 when the manager does not tell
+  uint32_t m_uState = 0;      // a SERVICE_STATE_* value (platform/ServiceStatusReporter.h)
+  uint32_t m_uProcessId = 0;  // the instance; 0 when the manager does not tell
 };
 
 class ServiceWatch {

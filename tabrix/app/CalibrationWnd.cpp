@@ -18,7 +18,8 @@ CCalibrationWnd::CCalibrationWnd(CAppShell& shell, AppViews& views)
       m_pKeys(std::make_unique<CHotKeyDispatcher>(shell, views, *this, shell.Services().m_hotKeys)),
       m_pSurface(std::make_unique<CCalibrationSurface>(shell, views, *this)),
       m_pCalibration(std::make_unique<CCalibrationCommand>(shell, views, *this)),
-      m_comeback(shell.Services().m_pServiceWatch, shell.Services().m_clock, CAppShell::SERVICE_NAME) {}
+      m_comeback(shell.Services().m_pServiceWatch, shell.Services().m_clock,
+                 CAppShell::SERVICE_NAME) {}
 
 CCalibrationWnd::~CCalibrationWnd() = default;
 

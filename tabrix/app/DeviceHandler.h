@@ -52,12 +52,11 @@ class CDeviceHandler {
   template <typename F>
   auto RunGuarded(F operation) {
     const bool outer = !m_bGuard;
-    m_bGuard = true;
-    auto result = operation();
-    if (outer) {
-      m_bGuard = false;
-      Drain();
-    }
+    auto result = [&] {
+      COperation guard(*this);
+      return operation();
+    }();
+    if (outer) Drain();
     return result;
   }
   bool Guarded() const { return m_bGuard; }
@@ -69,7 +68,9 @@ class CDeviceHandler {
   // Brackets a device operation: what arrives meanwhile is kept for after it.
   class COperation {
    public:
-    explicit COperation(CDeviceHandler& h) : m_h(h), m_bWasGuarded(h.m_bGuard) { m_h.m_bGuard = true; }
+    explicit COperation(CDeviceHandler& h) : m_h(h), m_bWasGuarded(h.m_bGuard) {
+      m_h.m_bGuard = true;
+    }
     ~COperation() { m_h.m_bGuard = m_bWasGuarded; }
     COperation(const COperation&) = delete;
     COperation& operator=(const COperation&) = delete;

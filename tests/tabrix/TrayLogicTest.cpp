@@ -179,7 +179,8 @@ TEST(ServiceComebackTest, ARestartedServiceComesBackAtOnceTheSameOneIsRetriedSlo
       clock.Advance(s.m_uAdvanceMs);
       watch.m_snapshot = {s.m_uState, s.m_uPid};
       watch.m_uError = s.m_uError;
-      EXPECT_STREQ(CServiceComeback::ToString(comeback.Poll()), CServiceComeback::ToString(s.m_expected))
+      EXPECT_STREQ(CServiceComeback::ToString(comeback.Poll()),
+                   CServiceComeback::ToString(s.m_expected))
           << c.m_pszWhat << ", step " << i;
     }
     comeback.NoteDriverOn();
