@@ -14,6 +14,7 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/Registry.h"
 #include "platform/ServiceControl.h"
+#include "platform/ServiceWatch.h"
 #include "platform/SystemParameters.h"
 #include "platform/VersionResource.h"
 #include "platform/WindowSystem.h"
@@ -43,6 +44,8 @@ struct AppServices {
   // The Windows version code the program behaves as (16 on Linux; KV_OSTYPE overrides).
   int32_t m_iOsType = 16;
   uint16_t m_uUiLanguage = 0x0409;  // GetSystemDefaultUILanguage
+  // Which instance of the service runs; null: a lost service is never watched for.
+  ServiceWatch* m_pServiceWatch = nullptr;
 };
 
 }  // namespace kv

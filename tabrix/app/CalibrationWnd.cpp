@@ -17,14 +17,18 @@ CCalibrationWnd::CCalibrationWnd(CAppShell& shell, AppViews& views)
       m_pDevices(std::make_unique<CDeviceHandler>(shell, views, *this, &shell.ButtonWatch())),
       m_pKeys(std::make_unique<CHotKeyDispatcher>(shell, views, *this, shell.Services().m_hotKeys)),
       m_pSurface(std::make_unique<CCalibrationSurface>(shell, views, *this)),
-      m_pCalibration(std::make_unique<CCalibrationCommand>(shell, views, *this)) {}
+      m_pCalibration(std::make_unique<CCalibrationCommand>(shell, views, *this)),
+      m_comeback(shell.Services().m_pServiceWatch, shell.Services().m_clock,
+                 CAppShell::SERVICE_NAME) {}
 
 CCalibrationWnd::~CCalibrationWnd() = default;
 
 TrayMenuState CCalibrationWnd::MenuState() const {
   TrayMenuState s;
   s.m_bDriverOn = m_bDriverOn;
-  s.m_bBusy = m_bBusy;
+  // The menu answers while a device operation shows its banner; what would fight the
+  // operation waits for its end.
+  s.m_bBusy = m_bBusy || m_pDevices->Guarded();
   s.m_bTestDisplayRequested = m_bTestDisplayRequested;
   s.m_uModelType = m_shell.CurrentModelType();
   s.m_uStoredRotation = m_shell.Settings().GetRotationAngle();
@@ -82,14 +86,42 @@ void CCalibrationWnd::OnTimer(uint32_t id) {
     if (m_pView->AddTrayIcon(CTrayIconTable::FIRST_ADD_ICON, Tooltip())) {
       m_bIconAdded = true;
       m_pView->StopTimer(TIMER_FIRST_ADD);
-      m_bDriverOn = m_shell.m_bPanelConnected;
+      SetDriverOn(m_shell.m_bPanelConnected);
       UpdateIcon();
     }
     m_bAddInProgress = false;
   } else if (id == TIMER_RETRY) {
     m_pView->StopTimer(TIMER_RETRY);
     UpdateIcon();
+  } else if (id == TIMER_SERVICE_WATCH) {
+    if (!m_comeback.Armed() || m_bDriverOn) return StopServiceWatch();
+    const CServiceComeback::Verdict v = m_comeback.Poll();
+    if (v != CServiceComeback::Verdict::WAIT)
+      m_pDevices->OnServiceBack(v == CServiceComeback::Verdict::RETRY);
   }
+}
+
+void CCalibrationWnd::SetDriverOn(bool on) {
+  m_bDriverOn = on;
+  if (!on) return;
+  m_comeback.NoteDriverOn();
+  if (m_pView) m_pView->StopTimer(TIMER_SERVICE_WATCH);
+}
+
+void CCalibrationWnd::SwitchDriver(bool on) {
+  SetDriverOn(on);
+  UpdateIcon();
+}
+
+void CCalibrationWnd::WatchForService() {
+  if (!m_comeback.CanWatch() || !m_pView || m_bDestroyed) return;
+  m_comeback.Arm();
+  m_pView->StartTimer(TIMER_SERVICE_WATCH, CServiceComeback::POLL_MS);
+}
+
+void CCalibrationWnd::StopServiceWatch() {
+  m_comeback.Disarm();
+  if (m_pView) m_pView->StopTimer(TIMER_SERVICE_WATCH);
 }
 
 void CCalibrationWnd::UpdateIcon() {
@@ -131,6 +163,7 @@ void CCalibrationWnd::DeviceLostGuide(bool showDialog) {
   SetCommandText(false);
   m_shell.m_bDriverEnabled = false;
   SwitchDriver(false);
+  WatchForService();
   if (showDialog) m_views.ShowStartGuide(0);
 }
 
@@ -160,6 +193,7 @@ void CCalibrationWnd::OnClose() {
   }
   m_pView->StopTimer(TIMER_FIRST_ADD);
   m_pView->StopTimer(TIMER_RETRY);
+  StopServiceWatch();
   m_pView->DeleteTrayIcon();
   m_pView->SetCommandWindowText({});
   if (m_pDisplayNotice) m_pDisplayNotice->OnDestroy();

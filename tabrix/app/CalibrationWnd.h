@@ -12,6 +12,7 @@
 #include "tabrix/app/AppShell.h"
 #include "tabrix/app/AppViews.h"
 #include "tabrix/app/MainWindowView.h"
+#include "tabrix/app/ServiceComeback.h"
 #include "tabrix/app/TrayIconTable.h"
 
 namespace kv {
@@ -28,6 +29,7 @@ class CCalibrationWnd {
   static constexpr uint32_t TRAY_ICON_ID = 129;
   static constexpr uint32_t TIMER_FIRST_ADD = 1;
   static constexpr uint32_t TIMER_RETRY = 3;
+  static constexpr uint32_t TIMER_SERVICE_WATCH = 7;  // polls for a lost service's comeback
   static constexpr uint32_t FIRST_ADD_MS = 600;
   static constexpr uint32_t RETRY_MS = 5000;
   static constexpr int32_t RETRIES = 120;
@@ -60,10 +62,7 @@ class CCalibrationWnd {
   // Chooses the icon for the current state, adds or modifies it, publishes the driver
   // state and schedules retries when the shell refused.
   void UpdateIcon();
-  void SwitchDriver(bool on) {
-    m_bDriverOn = on;
-    UpdateIcon();
-  }
+  void SwitchDriver(bool on);
   bool DriverOn() const { return m_bDriverOn; }
   bool IconAdded() const { return m_bIconAdded; }
   int32_t RetryCount() const { return m_iRetryCount; }
@@ -102,6 +101,11 @@ class CCalibrationWnd {
   // After a failed driver request: command window text off, the button watch quiet,
   // driver off, and the "not connected" banner when asked.
   void DeviceLostGuide(bool showDialog);
+  // The driver is off for a lost driver or service while the panel is there: the
+  // service is watched for, and its comeback runs the arrival path quietly.
+  void WatchForService();
+  void StopServiceWatch();
+  const CServiceComeback& ServiceComeback() const { return m_comeback; }
 
   uint32_t PenButton() const { return m_uPenButton; }
   void SetPenButton(uint32_t value) { m_uPenButton = value; }
@@ -110,6 +114,7 @@ class CCalibrationWnd {
 
  private:
   void StopButtonWatch();
+  void SetDriverOn(bool on);
 
   CAppShell& m_shell;
   AppViews& m_views;
@@ -136,6 +141,7 @@ class CCalibrationWnd {
   bool m_bAutoSetShown = false;
   bool m_bSelectionOpen = false;
   std::array<uint16_t, 2> m_aFirmwareWords{};
+  CServiceComeback m_comeback;
 };
 
 }  // namespace kv

@@ -36,17 +36,61 @@ const ModelEntry* CDeviceHandler::Match(const std::string& interfaceName) const 
   return nullptr;
 }
 
-void CDeviceHandler::OnDeviceChange(const DeviceEvent& event) {
-  const ModelEntry* model = Match(event.m_sInterfaceName);
-  if (!model || m_bGuard) return;
-  m_bGuard = true;
-  if (event.m_bArrival) {
-    m_shell.SetCurrentModel(model);
-    m_shell.Calibration().LoadPresetTable();
+void CDeviceHandler::OnDeviceChange(const DeviceEvent& event) { OnDeviceChanges({event}); }
+
+void CDeviceHandler::OnDeviceChanges(const std::vector<DeviceEvent>& events) {
+  bool any = false;
+  for (const DeviceEvent& event : events) {
+    const ModelEntry* model = Match(event.m_sInterfaceName);
+    if (!model) continue;
+    m_queue.Put({DeviceNotification::Kind::DEVICE, event.m_bArrival, model});
+    any = true;
   }
-  Handle(event.m_bArrival, false);
-  m_bGuard = false;
+  if (any && !m_bGuard) Drain();
+}
+
+void CDeviceHandler::Post(const DeviceNotification& n) {
+  m_queue.Put(n);
+  // A device operation runs further up the stack: it handles this once it has ended.
+  if (!m_bGuard) Drain();
+}
+
+void CDeviceHandler::Drain() {
+  DeviceNotification n;
+  while (!m_bGuard && m_queue.Take(&n)) Run(n);
+}
+
+void CDeviceHandler::Run(const DeviceNotification& n) {
+  using Kind = DeviceNotification::Kind;
+  switch (n.m_kind) {
+    case Kind::DEVICE:
+      return DeviceChange(n.m_bOn, n.m_pModel);
+    case Kind::POWER:
+      return n.m_bOn ? Resume() : Suspend();
+    case Kind::CONSOLE:
+      return SessionChange(n.m_bOn ? CONSOLE_CONNECT : CONSOLE_DISCONNECT);
+    case Kind::LOGON:
+      return SessionChange(n.m_bOn ? SESSION_LOGON : SESSION_LOGOFF);
+    case Kind::SERVICE:
+      return ServiceBack(n.m_bOn);
+  }
+}
+
+void CDeviceHandler::DeviceChange(bool arrival, const ModelEntry* model) {
+  {
+    COperation operation(*this);
+    if (arrival) {
+      m_shell.SetCurrentModel(model);
+      m_shell.Calibration().LoadPresetTable();
+    }
+    Handle(arrival, false);
+  }
   StartupCalibrationCheck();
+}
+
+void CDeviceHandler::Suspend() {
+  COperation operation(*this);
+  Handle(false, true);
 }
 
 void CDeviceHandler::StartupCalibrationCheck() {
@@ -79,6 +123,12 @@ void CDeviceHandler::Lost(bool quiet) {
   m_shell.m_bPanelConnected = false;
 }
 
+void CDeviceHandler::LostOnArrival(bool quiet) {
+  Lost(quiet);
+  // Nothing else would bring the driver back: a restarted service tells no device.
+  m_window.WatchForService();
+}
+
 void CDeviceHandler::Handle(bool arrival, bool quiet) {
   const ModelEntry* model = m_shell.CurrentModel();
   if (arrival && model) {
@@ -90,8 +140,11 @@ void CDeviceHandler::Handle(bool arrival, bool quiet) {
   }
   DriverLink link(m_shell.LinkContext());
   const bool usable = arrival && link.Open();
-  if (!usable) {
+  if (!arrival) {
     Lost(quiet);
+    m_window.StopServiceWatch();
+  } else if (!usable) {
+    LostOnArrival(quiet);
   } else if (!m_window.DriverOn()) {
     SettingsStore& settings = m_shell.Settings();
     CTPdrvServiceMode* firmware = m_shell.Firmware();
@@ -105,7 +158,7 @@ void CDeviceHandler::Handle(bool arrival, bool quiet) {
     link.SetPanelState(0, &flag);
     const uint32_t usbPort = settings.GetUsbPort();
     if (!link.SetInputEnable(usbPort)) {
-      Lost(quiet);
+      LostOnArrival(quiet);
     } else {
       // A running test keeps the pen away from the desktop.
       if (m_window.TestDisplayRequested() || m_shell.App().PenInput().TestRunning()) {
@@ -162,31 +215,38 @@ void CDeviceHandler::Reapply(bool on) {
   m_shell.m_bDriverEnabled = false;
 }
 
-void CDeviceHandler::OnSuspend() {
-  m_bGuard = true;
-  Handle(false, true);
-  m_bGuard = false;
+void CDeviceHandler::OnSuspend() { Post({DeviceNotification::Kind::POWER, false, nullptr}); }
+
+void CDeviceHandler::OnResume() { Post({DeviceNotification::Kind::POWER, true, nullptr}); }
+
+void CDeviceHandler::OnSessionChange(uint32_t code) {
+  using Kind = DeviceNotification::Kind;
+  m_uLastSession = code;
+  if (code == CONSOLE_CONNECT || code == CONSOLE_DISCONNECT)
+    Post({Kind::CONSOLE, code == CONSOLE_CONNECT, nullptr});
+  else if (code == SESSION_LOGON || code == SESSION_LOGOFF)
+    Post({Kind::LOGON, code == SESSION_LOGON, nullptr});
 }
 
-void CDeviceHandler::OnResume() {
-  if (m_bGuard) return;
-  CDriverInstaller installer(m_shell.Services().m_processes);
-  CPanelSearch search(m_shell, installer);
-  if (CTPdrvServiceMode* firmware = m_shell.Firmware()) firmware->SetPanelConnected(true);
-  if (!search.ProbePanel(RESUME_PROBE_MS)) {
-    Handle(false, true);
-  } else {
-    m_bGuard = true;
-    Handle(true, true);
-    m_bGuard = false;
+void CDeviceHandler::OnServiceBack(bool probe) {
+  Post({DeviceNotification::Kind::SERVICE, probe, nullptr});
+}
+
+void CDeviceHandler::Resume() {
+  {
+    // The probe runs under the guard too: what arrives during its wait comes after it.
+    COperation operation(*this);
+    CDriverInstaller installer(m_shell.Services().m_processes);
+    CPanelSearch search(m_shell, installer);
+    if (CTPdrvServiceMode* firmware = m_shell.Firmware()) firmware->SetPanelConnected(true);
+    Handle(search.ProbePanel(RESUME_PROBE_MS), true);
   }
   StartupCalibrationCheck();
 }
 
-void CDeviceHandler::OnSessionChange(uint32_t code) {
-  m_uLastSession = code;
+void CDeviceHandler::SessionChange(uint32_t code) {
   if (code == CONSOLE_CONNECT) {
-    OnResume();
+    Resume();
     EnableButtonWatch(true);
   } else if (code == SESSION_LOGON) {
     EnableButtonWatch(true);
@@ -195,6 +255,28 @@ void CDeviceHandler::OnSessionChange(uint32_t code) {
     DriverLink link(m_shell.LinkContext());
     if (link.Open()) link.CancelStatusWait();
   }
+}
+
+bool CDeviceHandler::DriverAnswers() {
+  // One cheap try, the device path and then the driver's information; the arrival with
+  // its retries follows only when the driver answers.
+  const ModelEntry* model = m_shell.CurrentModel();
+  if (!model || model->m_szDriverDeviceName[0] == '\0') return false;
+  DriverLink path(m_shell.LinkContext());
+  path.SetUsePipe(!model->IsFirmwareManaged());
+  path.SetDevicePath(FixedText(model->m_szDriverDeviceName));
+  DriverLink link(m_shell.LinkContext());
+  return link.Open();
+}
+
+void CDeviceHandler::ServiceBack(bool probe) {
+  if (m_window.DriverOn()) return;
+  {
+    COperation operation(*this);
+    if (probe && !DriverAnswers()) return;
+    Handle(true, true);
+  }
+  StartupCalibrationCheck();
 }
 
 }  // namespace kv

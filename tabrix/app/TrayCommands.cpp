@@ -2,6 +2,7 @@
 
 #include "tabrix/calibration/CalibrationCommand.h"
 #include "tabrix/calibration/ChangeDisplayDlg.h"
+#include "tabrix/app/DeviceHandler.h"
 #include "tabrix/app/PanelSettingsSender.h"
 #include "tabrix/app/PanelSearch.h"
 #include "tabrix/app/TrayMenu.h"
@@ -147,6 +148,18 @@ bool CTrayCommands::SwitchDriverModel(bool wasOn) {
 }
 
 bool CTrayCommands::SwitchDriver() {
+  // What the system reports while the switch asks and connects is handled after it.
+  return m_window.Devices().RunGuarded([this] { return SwitchDriverGuarded(); });
+}
+
+void CTrayCommands::TakeUpDriver() {
+  // Switched on, the driver gets what an arrival gives it: the driver or the service may
+  // have restarted while it was off and hold nothing of ours.
+  m_shell.Settings().SetUsbPort(1);
+  m_window.Devices().Reapply(true);
+}
+
+bool CTrayCommands::SwitchDriverGuarded() {
   const bool wasOn = m_window.DriverOn();
   m_shell.App().SharedModelTable().ClearModelName();
   bool on = false;
@@ -160,6 +173,7 @@ bool CTrayCommands::SwitchDriver() {
       on = SwitchDriverModel(wasOn);
   }
   m_shell.m_bPanelConnected = on;
+  if (on && !wasOn) TakeUpDriver();
   if (!on && !wasOn) {
     // Switching on failed: the icon must say so, and the user why.
     m_window.DeviceLostGuide(true);

@@ -49,6 +49,8 @@ class CTrayCommands {
    private:
     CTrayCommands& m_c;
   };
+  bool SwitchDriverGuarded();
+  void TakeUpDriver();
   bool ProbePanel();
   bool SwitchFirmwareModel(bool wasOn);
   bool SwitchDriverModel(bool wasOn);

@@ -9,6 +9,7 @@
 
 #include "platform/EventLog.h"
 #include "platform/HidBus.h"
+#include "platform/ServiceStatusWatch.h"
 #include "platform/SystemLanguage.h"
 #include "platform/posix/FileSystemParameters.h"
 #include "platform/posix/PosixProcessLauncher.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   CQtMessageBoxes boxes;
   CPosixProcessLauncher processes;
   CRegistryServiceControl services(paths, registry);
+  CServiceStatusWatch serviceWatch(paths);
   // Without a display the connection fails and every window look-up finds nothing.
   CX11WindowSystem windows;
   CQtBeeper beeper;
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
                      services,  windows,
                      beeper,    hotKeys, version,
                      static_cast<uint32_t>(getpid()), OsType(),
-                     CSystemLanguage::DefaultUiLanguage()};
+                     CSystemLanguage::DefaultUiLanguage(), &serviceWatch};
 
   CAppShell shell(system);
   CQtAppViews views(shell, windows.Available() ? &windows : nullptr);

@@ -16,6 +16,7 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/ServiceControl.h"
 #include "platform/ServiceStatusReporter.h"
+#include "platform/ServiceWatch.h"
 #include "platform/WindowSystem.h"
 #include "tabrix/app/AppViews.h"
 #include "tabrix/app/CalibrationWnd.h"
@@ -33,6 +34,18 @@ class CFakeServiceControl final : public ServiceControl {
   }
   uint32_t m_uManager = 0, m_uService = 0, m_uQuery = 0;
   uint32_t m_uState = SERVICE_STATE_RUNNING;
+};
+
+class CFakeServiceWatch final : public ServiceWatch {
+ public:
+  uint32_t Query(const std::string&, ServiceSnapshot* snapshot) override {
+    ++m_iQueries;
+    *snapshot = m_snapshot;
+    return m_uError;
+  }
+  ServiceSnapshot m_snapshot{SERVICE_STATE_RUNNING, 100};
+  uint32_t m_uError = 0;
+  int m_iQueries = 0;
 };
 
 class CFakeProcessLauncher final : public ProcessLauncher {
@@ -190,7 +203,12 @@ class CFakeAppViews final : public AppViews {
   void FireFirstAdd() {
     if (m_pWindow) m_pWindow->OnTimer(CCalibrationWnd::TIMER_FIRST_ADD);
   }
-  void ShowStartGuide(int mode) override { m_guides.push_back(mode); }
+  // While a banner shows, its event loop runs: what the test hands in here comes then.
+  void ShowStartGuide(int mode) override {
+    m_guides.push_back(mode);
+    if (m_duringGuide) m_duringGuide(mode);
+  }
+  std::function<void(int)> m_duringGuide;
   void ShowGuideMessage(const std::string& text, bool) override { m_messages.push_back(text); }
   void ShowAbout() override { ++m_iAbout; }
   bool ShowProperties() override {

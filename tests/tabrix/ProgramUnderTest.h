@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ServiceStatusWatch.h"
 #include "platform/posix/FileSystemParameters.h"
 #include "platform/posix/RegistryServiceControl.h"
 #include "platform/posix/SimHidBus.h"
@@ -22,10 +23,10 @@ struct ProgramUnderTest {
   explicit ProgramUnderTest(const CTempPrefix& prefix, const std::string& programDir,
                    uint32_t pid = 4242)
       : paths(prefix.Paths()), registry(paths), parameters(paths), pipes(paths), hid(paths),
-        services(paths, registry),
+        services(paths, registry), serviceWatch(paths),
         system{paths,   programDir, clock,   registry, parameters, pipes,   hid,
                display, boxes,      processes, services, windows,  beeper, hotKeys, version,
-               pid,     16,         0x0409} {
+               pid,     16,         0x0409,   &serviceWatch} {
     FirmwareLinkTimeouts waits;
     waits.m_iCommandMs = 2500;  // a silent panel costs this per probe, not 8 s
     shell = std::make_unique<CAppShell>(system, waits);
@@ -46,6 +47,7 @@ struct ProgramUnderTest {
   CFakeMessageBoxes boxes;
   CFakeProcessLauncher processes;
   CRegistryServiceControl services;
+  CServiceStatusWatch serviceWatch;
   CFakeWindowSystem windows;
   CFakeBeeper beeper;
   CFakeHotKeys hotKeys;

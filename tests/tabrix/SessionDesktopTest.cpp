@@ -19,15 +19,6 @@ class SessionDesktopTest : public test::CTrayDesktopFixture {
     CTrayDesktopFixture::SetUp();
     ASSERT_TRUE(m_bus.Start(m_prefix.Dir()));
   }
-  // The command window shows its text only while the driver is on.
-  bool DriverOnShown(bool on) {
-    const std::string peer = "'" + test::CChildProcess::BinaryPath("pen-peer") + "'";
-    const std::string check = on ? " | grep -qx KV_TPDrv_CommandWindow" : " | grep -q . && exit 1 || exit 0";
-    return WaitUntil(30s, [&] {
-      return m_desktop.Run(peer + " text KV_TPdrv_CommandClass" + check) == 0;
-    });
-  }
-
   test::CPrivateSystemBus m_bus;
 };
 

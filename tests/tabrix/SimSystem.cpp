@@ -67,6 +67,15 @@ void CSimSystem::StopService() {
   if (m_service.Running()) m_service.Stop();
 }
 
+void CSimSystem::KillService() {
+  if (m_service.Running()) m_service.Kill();
+}
+
+bool CSimSystem::RestartDriver() {
+  if (m_driver.Running()) m_driver.Kill();
+  return StartDriver();
+}
+
 std::string CSimSystem::Control(const std::string& line) {
   const std::string path = m_prefix.Paths().DevicePath(DEVICE_NAME) + ".ctl";
   sockaddr_un address{};

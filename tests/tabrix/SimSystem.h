@@ -18,6 +18,10 @@ class CSimSystem {
   bool StartDriver();
   bool StartService();
   void StopService();
+  // As a crash would: no stop reported, the status record left behind.
+  void KillService();
+  // The driver stand-in ended and started again: it holds none of the settings sent before.
+  bool RestartDriver();
   // The whole system the tray program meets: the driver, the service reporting its state
   // as its unit starts it, and a VT-R700A panel on the simulated bus, waited for.
   bool StartWithPanel(CChildProcess* panel);

@@ -62,6 +62,16 @@ class CTrayDesktopFixture : public ::testing::Test {
       return m_sim.ReadSettings(&s) && s.m_uInputEnable == expected;
     });
   }
+  // The command window shows its text only while the driver is on; another pen program
+  // reads it as pen-peer does.
+  bool DriverOnShown(bool on) {
+    const std::string peer = "'" + CChildProcess::BinaryPath("pen-peer") + "'";
+    const std::string check =
+        on ? " | grep -qx KV_TPDrv_CommandWindow" : " | grep -q . && exit 1 || exit 0";
+    return WaitUntil(std::chrono::seconds(30), [&] {
+      return m_desktop.Run(peer + " text KV_TPdrv_CommandClass" + check) == 0;
+    });
+  }
   // A left click on the tray icon opens the menu; keys then pick its items.
   bool OpenMenu() {
     const auto icons = m_desktop.TrayIcons();

@@ -8,6 +8,8 @@
 #include "tabrix/app/ButtonWatchThread.h"
 #include "platform/x11/X11HotKeys.h"
 #include "tabrix/app/CommandWindow.h"
+#include "tabrix/app/DeviceNotificationQueue.h"
+#include "tabrix/app/ServiceComeback.h"
 #include "tabrix/app/HotKeyDispatcher.h"
 #include "tabrix/app/PenSoftwareLinkPoster.h"
 #include "tabrix/app/TrayMenu.h"
@@ -128,6 +130,111 @@ TEST(UdevDeviceWatchTest, HidIdParsing) {
   for (const char* bad : {"", "0003:2F11", "0003:00012F11:0001", "x:y:z", "0003:2F11:5A01:7"})
     EXPECT_FALSE(CUdevDeviceWatch::ParseHidId(bad, &vid, &pid)) << bad;
   EXPECT_FALSE(CUdevDeviceWatch::ParseHidId(nullptr, &vid, &pid));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(ServiceComebackTest, ARestartedServiceComesBackAtOnceTheSameOneIsRetriedSlowly) {
+  struct Step {
+    uint32_t m_uAdvanceMs;
+    uint32_t m_uState, m_uPid, m_uError;
+    CServiceComeback::Verdict m_expected;
+  };
+  using V = CServiceComeback::Verdict;
+  constexpr uint32_t RUN = SERVICE_STATE_RUNNING, STOP = SERVICE_STATE_STOPPED;
+  struct Case {
+    const char* m_pszWhat;
+    uint32_t m_uServingPid;  // the instance when the driver was last on
+    std::vector<Step> m_steps;
+  };
+  const Case cases[] = {
+      {"killed, restarted later", 100,
+       {{1000, STOP, 0, 0, V::WAIT}, {1000, STOP, 0, 0, V::WAIT}, {1000, RUN, 200, 0, V::COMEBACK},
+        {1000, RUN, 200, 0, V::WAIT}}},
+      {"restarted before the first look", 100, {{1000, RUN, 300, 0, V::COMEBACK}}},
+      {"a start pending is not back yet", 100,
+       {{1000, 2, 300, 0, V::WAIT}, {1000, RUN, 300, 0, V::COMEBACK}}},
+      {"unknown to the manager for a while", 100,
+       {{1000, 0, 0, 2, V::WAIT}, {1000, RUN, 100, 0, V::COMEBACK}}},
+      {"no instance told: only a stop and a start count", 0,
+       {{1000, RUN, 0, 0, V::WAIT}, {1000, STOP, 0, 0, V::WAIT}, {1000, RUN, 0, 0, V::COMEBACK}}},
+      {"the same instance: retried after 2, 4, 8 s", 100,
+       {{1000, RUN, 100, 0, V::WAIT}, {1000, RUN, 100, 0, V::RETRY}, {3000, RUN, 100, 0, V::WAIT},
+        {1000, RUN, 100, 0, V::RETRY}, {7000, RUN, 100, 0, V::WAIT}, {1000, RUN, 100, 0, V::RETRY}}},
+  };
+  for (const Case& c : cases) {
+    test::CFakeClock clock;
+    test::CFakeServiceWatch watch;
+    watch.m_snapshot = {RUN, c.m_uServingPid};
+    CServiceComeback comeback(&watch, clock, "Pansvc");
+    comeback.NoteDriverOn();
+    EXPECT_EQ(comeback.Poll(), V::WAIT) << c.m_pszWhat << ": watched before the loss";
+    comeback.Arm();
+    for (size_t i = 0; i < c.m_steps.size(); ++i) {
+      const Step& s = c.m_steps[i];
+      clock.Advance(s.m_uAdvanceMs);
+      watch.m_snapshot = {s.m_uState, s.m_uPid};
+      watch.m_uError = s.m_uError;
+      EXPECT_STREQ(CServiceComeback::ToString(comeback.Poll()),
+                   CServiceComeback::ToString(s.m_expected))
+          << c.m_pszWhat << ", step " << i;
+    }
+    comeback.NoteDriverOn();
+    EXPECT_FALSE(comeback.Armed()) << c.m_pszWhat;
+  }
+}
+
+TEST(ServiceComebackTest, RetriesSlowDownToHalfAMinuteAndNoWatchWatchesNothing) {
+  test::CFakeClock clock;
+  test::CFakeServiceWatch watch;
+  CServiceComeback comeback(&watch, clock, "Pansvc");
+  comeback.NoteDriverOn();
+  comeback.Arm();
+  std::vector<uint32_t> gaps;
+  uint32_t last = 0;
+  for (uint32_t t = 1; t <= 200; ++t) {
+    clock.Advance(1000);
+    if (comeback.Poll() == CServiceComeback::Verdict::RETRY) {
+      gaps.push_back(t - last);
+      last = t;
+    }
+  }
+  ASSERT_GE(gaps.size(), 6u);
+  EXPECT_EQ(std::vector<uint32_t>(gaps.begin(), gaps.begin() + 6),
+            (std::vector<uint32_t>{2, 4, 8, 16, 30, 30}));
+
+  CServiceComeback none(nullptr, clock, "Pansvc");
+  none.Arm();
+  EXPECT_FALSE(none.Armed());
+  EXPECT_EQ(none.Poll(), CServiceComeback::Verdict::WAIT);
+}
+
+TEST(DeviceNotificationQueueTest, TheLastOfAKindWinsInTheOrderTheKindsCame) {
+  using K = DeviceNotification::Kind;
+  CDeviceNotificationQueue queue;
+  DeviceNotification n;
+  EXPECT_FALSE(queue.Take(&n));
+  for (int i = 0; i < 200; ++i) queue.Put({K::DEVICE, i % 2 == 1, nullptr});
+  queue.Put({K::POWER, false, nullptr});
+  queue.Put({K::CONSOLE, true, nullptr});
+  queue.Put({K::POWER, true, nullptr});
+  EXPECT_EQ(queue.Merged(), 200u);
+  const std::pair<K, bool> expected[] = {{K::DEVICE, true}, {K::POWER, true}, {K::CONSOLE, true}};
+  for (const auto& e : expected) {
+    ASSERT_TRUE(queue.Take(&n));
+    EXPECT_EQ(n.m_kind, e.first);
+    EXPECT_EQ(n.m_bOn, e.second);
+  }
+  EXPECT_TRUE(queue.Empty());
+  // Taken, a kind queues anew behind the others.
+  queue.Put({K::LOGON, false, nullptr});
+  queue.Put({K::DEVICE, false, nullptr});
+  ASSERT_TRUE(queue.Take(&n));
+  EXPECT_EQ(n.m_kind, K::LOGON);
 }
 
 }  // namespace

@@ -43,6 +43,15 @@ class CTraySimFixture : public ::testing::Test {
   void TearDown() override { m_program.reset(); }
 
   CCalibrationWnd& Window() { return *m_program->window; }
+  template <typename F>
+  static bool WaitFor(std::chrono::milliseconds limit, F ready) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
   CTrayCommands& Commands() { return Window().Commands(); }
   DriverSettings Settings() {
     DriverSettings s;

@@ -59,8 +59,9 @@ CMainWindow::CMainWindow(CCalibrationWnd& logic, const WindowNames& names,
     m_pDeviceNotifier =
         std::make_unique<QSocketNotifier>(m_pDeviceWatch->Descriptor(), QSocketNotifier::Read);
     connect(m_pDeviceNotifier.get(), &QSocketNotifier::activated, this, [this] {
-      for (const DeviceEvent& e : m_pDeviceWatch->ReadEvents())
-        if (!m_logic.Destroyed()) m_logic.Devices().OnDeviceChange(e);
+      // All that waits at once goes in together: a burst is merged into its last word.
+      const std::vector<DeviceEvent> events = m_pDeviceWatch->ReadEvents();
+      if (!m_logic.Destroyed()) m_logic.Devices().OnDeviceChanges(events);
     });
   }
   HotKeys& keys = shell.Services().m_hotKeys;

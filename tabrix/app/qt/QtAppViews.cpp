@@ -1,5 +1,6 @@
 #include "tabrix/app/qt/QtAppViews.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 
 #include "tabrix/app/HotKeyDispatcher.h"
@@ -71,7 +72,13 @@ void CQtAppViews::ShowStartGuide(int mode) {
   CStartGuideDlg logic(m_shell.Strings(), mode);
   CBannerDialog banner(logic.Look());
   m_pStartGuide = &banner;
-  banner.exec();
+  // Neither modal nor in the way of the pointer: the tray menu answers while the banner
+  // tells what the panel does (the logic greys what must wait meanwhile).
+  banner.setWindowFlag(Qt::WindowTransparentForInput);
+  QEventLoop loop;
+  QObject::connect(&banner, &QDialog::finished, &loop, &QEventLoop::quit);
+  banner.show();
+  loop.exec();
   m_pStartGuide = nullptr;
 }
 
