@@ -29,10 +29,11 @@ class Registry {
   virtual uint32_t OpenKey(RegistryHive hive, const std::string& key) = 0;  // exists?
   virtual uint32_t QueryValue(RegistryHive hive, const std::string& key, const std::string& name,
                               RegistryValue* value) = 0;
-  virtual uint32_t QueryDword(RegistryHive hive, const std::string& key, const std::string& name,
-                              uint32_t* value) = 0;
-  virtual uint32_t QueryString(RegistryHive hive, const std::string& key,
-                               const std::string& name, std::string* value) = 0;
+  // QueryValue of one type: 13 for a value of another type.
+  uint32_t QueryDword(RegistryHive hive, const std::string& key, const std::string& name,
+                      uint32_t* value);
+  uint32_t QueryString(RegistryHive hive, const std::string& key, const std::string& name,
+                       std::string* value);
   // Set* create the key when it is missing.
   virtual uint32_t SetDword(RegistryHive hive, const std::string& key, const std::string& name,
                             uint32_t value) = 0;

@@ -643,26 +643,6 @@ uint32_t CSqliteRegistry::QueryValue(RegistryHive hive, const std::string& key,
   return ERROR_CODE_INVALID_DATA;
 }
 
-uint32_t CSqliteRegistry::QueryDword(RegistryHive hive, const std::string& key,
-                                     const std::string& name, uint32_t* value) {
-  RegistryValue v;
-  uint32_t rc = QueryValue(hive, key, name, &v);
-  if (rc != ERROR_CODE_SUCCESS) return rc;
-  if (v.m_uType != REG_TYPE_DWORD) return ERROR_CODE_INVALID_DATA;
-  if (value) *value = v.m_uDword;
-  return ERROR_CODE_SUCCESS;
-}
-
-uint32_t CSqliteRegistry::QueryString(RegistryHive hive, const std::string& key,
-                                      const std::string& name, std::string* value) {
-  RegistryValue v;
-  uint32_t rc = QueryValue(hive, key, name, &v);
-  if (rc != ERROR_CODE_SUCCESS) return rc;
-  if (v.m_uType != REG_TYPE_SZ) return ERROR_CODE_INVALID_DATA;
-  if (value) *value = std::move(v.m_sText);
-  return ERROR_CODE_SUCCESS;
-}
-
 uint32_t CSqliteRegistry::SetDword(RegistryHive hive, const std::string& key,
                                    const std::string& name, uint32_t value) {
   RegistryValue v;

@@ -37,10 +37,6 @@ class CSqliteRegistry final : public Registry {
   uint32_t OpenKey(RegistryHive hive, const std::string& key) override;
   uint32_t QueryValue(RegistryHive hive, const std::string& key, const std::string& name,
                       RegistryValue* value) override;
-  uint32_t QueryDword(RegistryHive hive, const std::string& key, const std::string& name,
-                      uint32_t* value) override;
-  uint32_t QueryString(RegistryHive hive, const std::string& key, const std::string& name,
-                       std::string* value) override;
   uint32_t SetDword(RegistryHive hive, const std::string& key, const std::string& name,
                     uint32_t value) override;
   uint32_t SetString(RegistryHive hive, const std::string& key, const std::string& name,

@@ -99,24 +99,6 @@ uint32_t CWin32Registry::QueryValue(RegistryHive hive, const std::string& key, c
   return ERROR_CODE_SUCCESS;
 }
 
-uint32_t CWin32Registry::QueryDword(RegistryHive hive, const std::string& key, const std::string& name,
-                                    uint32_t* value) {
-  RegistryValue v;
-  if (uint32_t rc = QueryValue(hive, key, name, &v)) return rc;
-  if (v.m_uType != REG_TYPE_DWORD) return ERROR_CODE_INVALID_DATA;
-  *value = v.m_uDword;
-  return ERROR_CODE_SUCCESS;
-}
-
-uint32_t CWin32Registry::QueryString(RegistryHive hive, const std::string& key, const std::string& name,
-                                     std::string* value) {
-  RegistryValue v;
-  if (uint32_t rc = QueryValue(hive, key, name, &v)) return rc;
-  if (v.m_uType != REG_TYPE_SZ) return ERROR_CODE_INVALID_DATA;
-  *value = v.m_sText;
-  return ERROR_CODE_SUCCESS;
-}
-
 uint32_t CWin32Registry::SetValue(RegistryHive hive, const std::string& key, const std::string& name,
                                   uint32_t type, const uint8_t* data, uint32_t size) {
   CKey k;

@@ -30,6 +30,52 @@ std::array<uint8_t, 10> CPanelFirmware::WordsReport(uint8_t type,
   return r;
 }
 
+// The self test's records, paced as the panel sends them, then the end marker.
+void CPanelFirmware::AnswerCheckData(std::vector<PanelAnswer>* answers) const {
+  uint32_t k = 0;
+  for (const auto& rec : m_records) {
+    auto r = Report(PANEL_ANSWER_CHECK_DATA);
+    std::copy(rec.begin(), rec.end(), r.begin() + PANEL_AT_DATA);
+    answers->push_back({r, m_uDelayMs + m_uPaceMs * k++});
+  }
+  auto end = Report(PANEL_ANSWER_CHECK_DATA);
+  end[PANEL_AT_DATA] = end[PANEL_AT_DATA + 1] = PANEL_CHECK_DATA_END;
+  answers->push_back({end, m_uDelayMs + m_uPaceMs * k});
+}
+
+std::array<uint8_t, 10> CPanelFirmware::TouchAnswer() const {
+  if (m_bPenDown) {
+    auto r = Report(PANEL_ANSWER_TOUCH_POSITION);
+    WriteU16(r.data() + PANEL_AT_PEN_X, m_uPenX);
+    WriteU16(r.data() + PANEL_AT_PEN_Y, m_uPenY);
+    return r;
+  }
+  auto r = Report(PANEL_ANSWER_TOUCH_PRESENCE);
+  r[PANEL_AT_STATE] = PANEL_PRESENCE_RELEASED;  // the touch is over
+  return r;
+}
+
+std::array<uint8_t, 10> CPanelFirmware::CheckSumAnswer() const {
+  auto r = Report(PANEL_ANSWER_CHECK_SUM);
+  WriteU16(r.data() + PANEL_AT_CHECK_SUM, m_uCheckSum);
+  r[PANEL_AT_CHECK_SUM_FLAG] = m_uCheckSumFlag;
+  r[PANEL_AT_VERSION] = static_cast<uint8_t>(m_uVersion >> 16);
+  r[PANEL_AT_VERSION + 1] = static_cast<uint8_t>(m_uVersion >> 8);
+  r[PANEL_AT_VERSION + 2] = static_cast<uint8_t>(m_uVersion);
+  return r;
+}
+
+std::array<uint8_t, 10> CPanelFirmware::CalibrationAnswer() {
+  auto r = Report(PANEL_ANSWER_CALIBRATION);
+  std::copy(m_calibration.begin(), m_calibration.end(), r.begin() + PANEL_AT_DATA);
+  // A muted panel sends nothing, so a read-back it swallows is not a corrupted one.
+  if (m_uCorruptReads > 0 && !m_bMuted) {
+    --m_uCorruptReads;
+    r[PANEL_AT_DATA] ^= 0x01;
+  }
+  return r;
+}
+
 std::vector<PanelAnswer> CPanelFirmware::HandleOutput(std::span<const uint8_t> report) {
   // The firmware listens to report id 1 only, and needs the opcode and parameter bytes.
   if (report.size() < PANEL_COMMAND_BYTES || report[0] != PANEL_REPORT_ID) return {};
@@ -41,9 +87,7 @@ std::vector<PanelAnswer> CPanelFirmware::HandleOutput(std::span<const uint8_t> r
     m_calibration[op - PANEL_OP_SET_CALIBRATION_FIRST] = param;
 
   std::vector<PanelAnswer> answers;
-  auto answer = [&](const std::array<uint8_t, 10>& r, uint32_t extra = 0) {
-    answers.push_back({r, m_uDelayMs + extra});
-  };
+  auto answer = [&](const std::array<uint8_t, 10>& r) { answers.push_back({r, m_uDelayMs}); };
   switch (op) {
     case PANEL_OP_GET_DIP_SW_STATUS: {
       auto r = Report(PANEL_ANSWER_DIP_SW);
@@ -51,54 +95,11 @@ std::vector<PanelAnswer> CPanelFirmware::HandleOutput(std::span<const uint8_t> r
       answer(r);
       break;
     }
-    case PANEL_OP_GET_CHECK_DATA: {
-      uint32_t k = 0;
-      for (const auto& rec : m_records) {
-        auto r = Report(PANEL_ANSWER_CHECK_DATA);
-        std::copy(rec.begin(), rec.end(), r.begin() + PANEL_AT_DATA);
-        answer(r, m_uPaceMs * k++);
-      }
-      auto end = Report(PANEL_ANSWER_CHECK_DATA);
-      end[PANEL_AT_DATA] = end[PANEL_AT_DATA + 1] = PANEL_CHECK_DATA_END;
-      answer(end, m_uPaceMs * k);
-      break;
-    }
-    case PANEL_OP_TOUCH_REPORT:
-      if (m_bPenDown) {
-        auto r = Report(PANEL_ANSWER_TOUCH_POSITION);
-        WriteU16(r.data() + PANEL_AT_PEN_X, m_uPenX);
-        WriteU16(r.data() + PANEL_AT_PEN_Y, m_uPenY);
-        answer(r);
-      } else {
-        auto r = Report(PANEL_ANSWER_TOUCH_PRESENCE);
-        r[PANEL_AT_STATE] = PANEL_PRESENCE_RELEASED;  // the touch is over
-        answer(r);
-      }
-      break;
-    case PANEL_OP_GET_CHECK_SUM: {
-      auto r = Report(PANEL_ANSWER_CHECK_SUM);
-      WriteU16(r.data() + PANEL_AT_CHECK_SUM, m_uCheckSum);
-      r[PANEL_AT_CHECK_SUM_FLAG] = m_uCheckSumFlag;
-      r[PANEL_AT_VERSION] = static_cast<uint8_t>(m_uVersion >> 16);
-      r[PANEL_AT_VERSION + 1] = static_cast<uint8_t>(m_uVersion >> 8);
-      r[PANEL_AT_VERSION + 2] = static_cast<uint8_t>(m_uVersion);
-      answer(r);
-      break;
-    }
-    case PANEL_OP_SET_COMPATIBLE_MODE:
-      answer(Report(PANEL_ANSWER_COMPATIBLE_MODE));
-      break;
-    case PANEL_OP_GET_CALIBRATION_DATA: {
-      auto r = Report(PANEL_ANSWER_CALIBRATION);
-      std::copy(m_calibration.begin(), m_calibration.end(), r.begin() + PANEL_AT_DATA);
-      // A muted panel sends nothing, so a read-back it swallows is not a corrupted one.
-      if (m_uCorruptReads > 0 && !m_bMuted) {
-        --m_uCorruptReads;
-        r[PANEL_AT_DATA] ^= 0x01;
-      }
-      answer(r);
-      break;
-    }
+    case PANEL_OP_GET_CHECK_DATA: AnswerCheckData(&answers); break;
+    case PANEL_OP_TOUCH_REPORT: answer(TouchAnswer()); break;
+    case PANEL_OP_GET_CHECK_SUM: answer(CheckSumAnswer()); break;
+    case PANEL_OP_SET_COMPATIBLE_MODE: answer(Report(PANEL_ANSWER_COMPATIBLE_MODE)); break;
+    case PANEL_OP_GET_CALIBRATION_DATA: answer(CalibrationAnswer()); break;
     case PANEL_OP_GET_DEVICE_POSITION:
       answer(WordsReport(PANEL_ANSWER_DEVICE_POSITION, m_devicePosition));
       break;

@@ -58,6 +58,11 @@ class CPanelFirmware {
  private:
   static std::array<uint8_t, 10> Report(uint8_t type);
   std::array<uint8_t, 10> WordsReport(uint8_t type, const std::array<uint16_t, 4>& w) const;
+  // The answers to the commands that carry data; the caller holds m_mutex.
+  void AnswerCheckData(std::vector<PanelAnswer>* answers) const;
+  std::array<uint8_t, 10> TouchAnswer() const;
+  std::array<uint8_t, 10> CheckSumAnswer() const;
+  std::array<uint8_t, 10> CalibrationAnswer();
 
   mutable std::mutex m_mutex;
   const PanelModel& m_model;

@@ -12,16 +12,14 @@
 #include <vector>
 
 #include "platform/Paths.h"
-#include "sim/ControlChannelServer.h"
-#include "sim/SimHidDevice.h"
 #include "platform/StopSignals.h"
+#include "sim/SimHidDevice.h"
+#include "sim/SimHidStandIn.h"
 #include "sim/panel-sim/PanelControl.h"
 #include "sim/panel-sim/PanelFirmware.h"
 #include "sim/panel-sim/PanelModel.h"
 
 namespace {
-
-constexpr size_t MAX_CONTROL_LINE = 1024;
 
 // Hands the host's output reports to the firmware and sends its answers back.
 class CFirmwareHandler : public kv::SimHidHandler {
@@ -54,11 +52,15 @@ int Usage() {
   return 2;
 }
 
-}  // namespace
+// The command line: which panel to announce and under which name. 0 = run, else the exit code.
+struct Arguments {
+  kv::PanelModel model = kv::DefaultPanelModel();
+  std::string name = "panel";
+  std::string serial;
+};
 
-int main(int argc, char** argv) {
+int ParseArguments(int argc, char** argv, Arguments* args) {
   const kv::PanelModel* model = &kv::DefaultPanelModel();
-  std::string name = "panel", serial;
   bool custom = false, colGiven = false;
   uint16_t vid = 0, pid = 0, col = 0;
   for (int i = 1; i < argc; ++i) {
@@ -77,61 +79,54 @@ int main(int argc, char** argv) {
       custom = true;
       colGiven = colGiven || arg == "--col";
     } else if (arg == "--name") {
-      name = value;
+      args->name = value;
     } else if (arg == "--serial") {
-      serial = value;
+      args->serial = value;
     } else {
       return Usage();
     }
   }
-  kv::PanelModel chosen = *model;
+  args->model = *model;
   if (custom) {
-    if (vid) chosen.m_uVendorId = vid;
-    if (pid) chosen.m_uProductId = pid;
-    if (colGiven) chosen.m_uCollection = col;  // 0: a path without collection text
+    if (vid) args->model.m_uVendorId = vid;
+    if (pid) args->model.m_uProductId = pid;
+    if (colGiven) args->model.m_uCollection = col;  // 0: a path without collection text
   }
-  if (!kv::IsValidSimHidName(name)) {
-    std::fprintf(stderr, "panel-sim: invalid name %s\n", name.c_str());
+  if (!kv::IsValidSimHidName(args->name)) {
+    std::fprintf(stderr, "panel-sim: invalid name %s\n", args->name.c_str());
     return 2;
   }
+  return 0;
+}
 
-  kv::CStopSignals stopSignals;
-
-  kv::CPaths paths = kv::CPaths::FromEnvironment();
+kv::SimHidDescriptor Describe(const Arguments& args) {
   kv::SimHidDescriptor d;
-  d.m_sName = name;
-  d.m_uVendorId = chosen.m_uVendorId;
-  d.m_uProductId = chosen.m_uProductId;
-  d.m_uVersionNumber = chosen.m_uVersionNumber;
+  d.m_sName = args.name;
+  d.m_uVendorId = args.model.m_uVendorId;
+  d.m_uProductId = args.model.m_uProductId;
+  d.m_uVersionNumber = args.model.m_uVersionNumber;
   d.m_uUsagePage = 0x0D;  // digitizer
   d.m_uUsage = 0x01;
-  d.m_uInputLength = chosen.m_uInputLength;
-  d.m_uOutputLength = chosen.m_uOutputLength;
-  d.m_sProduct = chosen.m_pszProduct;
-  d.m_sSerial = serial;
+  d.m_uInputLength = args.model.m_uInputLength;
+  d.m_uOutputLength = args.model.m_uOutputLength;
+  d.m_sProduct = args.model.m_pszProduct;
+  d.m_sSerial = args.serial;
+  return d;
+}
 
-  kv::CPanelFirmware firmware(chosen);
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (int rc = ParseArguments(argc, argv, &args)) return rc;
+
+  kv::CStopSignals stopSignals;
+  kv::CPaths paths = kv::CPaths::FromEnvironment();
+  kv::CPanelFirmware firmware(args.model);
   CFirmwareHandler handler(firmware);
-  int status = 0;
-  {
-    kv::CSimHidDevice device(paths, d, chosen.m_uCollection, &handler);
-    handler.Attach(&device);
-    if (!device.Plug()) {
-      std::fprintf(stderr, "panel-sim: cannot announce %s (in use?)\n", name.c_str());
-      return 1;
-    }
-    kv::CPanelControl control(firmware, device);
-    kv::CControlChannelServer channel(
-        [&control](const std::string& line) { return control.Execute(line); }, MAX_CONTROL_LINE);
-    std::string ctlPath = device.EndpointPath() + ".ctl";
-    if (uint32_t rc = channel.Start(ctlPath)) {
-      std::fprintf(stderr, "panel-sim: cannot serve %s (error %u)\n", ctlPath.c_str(), rc);
-      status = 1;
-    } else {
-      stopSignals.Wait();
-      channel.Stop();
-    }
-    device.Unplug();
-  }
-  return status;
+  kv::CSimHidDevice device(paths, Describe(args), args.model.m_uCollection, &handler);
+  handler.Attach(&device);
+  kv::CPanelControl control(firmware, device);
+  return kv::ServeSimHidStandIn("panel-sim", device, stopSignals,
+                                [&control](const std::string& line) { return control.Execute(line); });
 }

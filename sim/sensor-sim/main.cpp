@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "platform/Paths.h"
-#include "sim/ControlChannelServer.h"
-#include "sim/SimHidDevice.h"
 #include "platform/StopSignals.h"
+#include "sim/SimHidDevice.h"
+#include "sim/SimHidStandIn.h"
 #include "sim/sensor-sim/SensorControl.h"
 #include "sim/sensor-sim/SensorFirmware.h"
 
 namespace {
-
-constexpr size_t MAX_CONTROL_LINE = 1024;
 
 // Feature reports go to the firmware; the sensor has no output reports.
 class CFirmwareHandler : public kv::SimHidHandler {
@@ -46,77 +44,73 @@ int Usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line: which sensor to announce and under which name. 0 = run, else the exit code.
+struct Arguments {
   const kv::SensorSimModel* model = &kv::DefaultSensorSimModel();
-  std::string name = "sensor", serial;
+  std::string name = "sensor";
+  std::string serial;
   bool ready = true;
+};
+
+int ParseArguments(int argc, char** argv, Arguments* args) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--not-ready") {
-      ready = false;
+      args->ready = false;
       continue;
     }
     if (i + 1 >= argc) return Usage();
     const char* value = argv[++i];
     if (arg == "--model") {
-      model = kv::FindSensorSimModel(value);
-      if (!model) {
+      args->model = kv::FindSensorSimModel(value);
+      if (!args->model) {
         std::fprintf(stderr, "sensor-sim: unknown model %s\n", value);
         return 2;
       }
     } else if (arg == "--name") {
-      name = value;
+      args->name = value;
     } else if (arg == "--serial") {
-      serial = value;
+      args->serial = value;
     } else {
       return Usage();
     }
   }
-  if (!kv::IsValidSimHidName(name)) {
-    std::fprintf(stderr, "sensor-sim: invalid name %s\n", name.c_str());
+  if (!kv::IsValidSimHidName(args->name)) {
+    std::fprintf(stderr, "sensor-sim: invalid name %s\n", args->name.c_str());
     return 2;
   }
+  return 0;
+}
 
-  kv::CStopSignals stopSignals;
-
-  kv::CPaths paths = kv::CPaths::FromEnvironment();
+kv::SimHidDescriptor Describe(const Arguments& args) {
   kv::SimHidDescriptor d;
-  d.m_sName = name;
-  d.m_uVendorId = model->m_uVendorId;
-  d.m_uProductId = model->m_uProductId;
+  d.m_sName = args.name;
+  d.m_uVendorId = args.model->m_uVendorId;
+  d.m_uProductId = args.model->m_uProductId;
   d.m_uVersionNumber = 0x0100;
   d.m_uUsagePage = 0xFF00;  // vendor defined
   d.m_uUsage = 0x01;
   d.m_uInputLength = 65;
   d.m_uOutputLength = 0;
   d.m_uFeatureLength = 9;
-  d.m_sProduct = model->m_pszName;
-  d.m_sSerial = serial;
+  d.m_sProduct = args.model->m_pszName;
+  d.m_sSerial = args.serial;
+  return d;
+}
 
-  kv::CSensorFirmware firmware(*model);
-  firmware.SetReady(ready);
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (int rc = ParseArguments(argc, argv, &args)) return rc;
+
+  kv::CStopSignals stopSignals;
+  kv::CPaths paths = kv::CPaths::FromEnvironment();
+  kv::CSensorFirmware firmware(*args.model);
+  firmware.SetReady(args.ready);
   CFirmwareHandler handler(firmware);
-  int status = 0;
-  {
-    kv::CSimHidDevice device(paths, d, 0, &handler);
-    if (!device.Plug()) {
-      std::fprintf(stderr, "sensor-sim: cannot announce %s (in use?)\n", name.c_str());
-      return 1;
-    }
-    kv::CSensorControl control(firmware, device);
-    kv::CControlChannelServer channel(
-        [&control](const std::string& line) { return control.Execute(line); }, MAX_CONTROL_LINE);
-    std::string ctlPath = device.EndpointPath() + ".ctl";
-    if (uint32_t rc = channel.Start(ctlPath)) {
-      std::fprintf(stderr, "sensor-sim: cannot serve %s (error %u)\n", ctlPath.c_str(), rc);
-      status = 1;
-    } else {
-      stopSignals.Wait();
-      channel.Stop();
-    }
-    device.Unplug();
-  }
-  return status;
+  kv::CSimHidDevice device(paths, Describe(args), 0, &handler);
+  kv::CSensorControl control(firmware, device);
+  return kv::ServeSimHidStandIn("sensor-sim", device, stopSignals,
+                                [&control](const std::string& line) { return control.Execute(line); });
 }

@@ -1,5 +1,6 @@
 #include "tabrix/driverlink/DriverLink.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -33,6 +34,18 @@ uint16_t ClampU16(uint32_t value) { return value > UINT16_MAX ? UINT16_MAX : sta
 }  // namespace
 
 uint32_t DriverLink::Transact(PipeTransport& transport, Clock& clock, const std::string& pipeName,
+                              uint8_t* buffer, size_t length, size_t* answered) {
+  // The service drops a connection whose request it has not received within its short
+  // time-out; a request that lost that race on a busy machine was never carried out, so it
+  // goes once more on a new connection rather than calling the driver lost.
+  std::vector<uint8_t> request(buffer, buffer + length);
+  uint32_t code = TransactOnce(transport, clock, pipeName, buffer, length, answered);
+  if (code != ERROR_CODE_BROKEN_PIPE && code != ERROR_CODE_NO_DATA) return code;
+  std::copy(request.begin(), request.end(), buffer);
+  return TransactOnce(transport, clock, pipeName, buffer, length, answered);
+}
+
+uint32_t DriverLink::TransactOnce(PipeTransport& transport, Clock& clock, const std::string& pipeName,
                               uint8_t* buffer, size_t length, size_t* answered) {
   *answered = 0;
   std::unique_ptr<PipeConnection> pipe = transport.NewConnection(pipeName);

@@ -76,6 +76,8 @@ class DriverLink {
                     DriverSettings* answer = nullptr, bool* whole = nullptr);
   // Opens the pipe, waiting while it is busy; 0 or the error that ended the wait.
   static uint32_t OpenWaitingWhileBusy(PipeConnection& pipe, Clock& clock);
+  static uint32_t TransactOnce(PipeTransport& transport, Clock& clock, const std::string& pipeName,
+                               uint8_t* buffer, size_t length, size_t* answered);
   static bool ConnectLoop(const DriverLinkContext& context, uint32_t intervalMs,
                           uint32_t limitMs, DriverLink* opened);
 

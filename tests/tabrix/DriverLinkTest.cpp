@@ -406,6 +406,17 @@ TEST_F(DriverLinkTest, ReadErrorIsReturned) {
   uint32_t error = 0;
   EXPECT_FALSE(link.Send(COMMAND_GET_DRIVER_INFO, in, 24, out, 24, nullptr, &error));
   EXPECT_EQ(error, ERROR_CODE_BROKEN_PIPE);
+  EXPECT_EQ(m_pipes.m_iConnections, 2);  // one more try, no more
+}
+
+// The service drops a connection it has heard nothing from in time; on a busy machine the
+// request may lose that race, and it is sent again, whole, rather than losing the driver.
+TEST_F(DriverLinkTest, RequestDroppedUnreadGoesOnceMore) {
+  m_pipes.m_readResults = {ERROR_CODE_BROKEN_PIPE};
+  DriverLink link(m_context);
+  EXPECT_TRUE(link.SetRotation(90));
+  ASSERT_EQ(m_pipes.m_exchanges.size(), 2u);
+  EXPECT_EQ(m_pipes.m_exchanges[0].m_request, m_pipes.m_exchanges[1].m_request);
 }
 
 TEST_F(DriverLinkTest, OversizedRequestIsRefusedWithoutSending) {

@@ -38,6 +38,8 @@ class CFakePipeTransport final : public PipeTransport {
   // Replaces the whole answer when set (after the default answer was made).
   std::function<void(std::vector<uint8_t>*)> m_tamper;
   uint32_t m_uReadResult = ERROR_CODE_SUCCESS;
+  // Results of successive Read calls before m_uReadResult applies.
+  std::deque<uint32_t> m_readResults;
 
   std::unique_ptr<PipeConnection> NewConnection(const std::string& pipeName) override {
     ++m_iConnections;
@@ -71,7 +73,12 @@ class CFakePipeTransport final : public PipeTransport {
       return ERROR_CODE_SUCCESS;
     }
     uint32_t Read(uint8_t* buffer, size_t capacity, size_t* read) override {
-      if (m_pOwner->m_uReadResult != ERROR_CODE_SUCCESS) return m_pOwner->m_uReadResult;
+      uint32_t result = m_pOwner->m_uReadResult;
+      if (!m_pOwner->m_readResults.empty()) {
+        result = m_pOwner->m_readResults.front();
+        m_pOwner->m_readResults.pop_front();
+      }
+      if (result != ERROR_CODE_SUCCESS) return result;
       std::vector<uint8_t> answer = m_pOwner->Answer(m_request);
       size_t n = answer.size() < capacity ? answer.size() : capacity;
       if (n != 0) std::memcpy(buffer, answer.data(), n);

@@ -60,24 +60,6 @@ class CFakeRegistry final : public Registry {
     ++m_iQueries;
     return Peek(hive, key, name, value) ? 0 : 2;
   }
-  uint32_t QueryDword(RegistryHive hive, const std::string& key, const std::string& name,
-                      uint32_t* value) override {
-    RegistryValue v;
-    uint32_t rc = QueryValue(hive, key, name, &v);
-    if (rc != 0) return rc;
-    if (v.m_uType != REG_TYPE_DWORD) return 13;
-    *value = v.m_uDword;
-    return 0;
-  }
-  uint32_t QueryString(RegistryHive hive, const std::string& key, const std::string& name,
-                       std::string* value) override {
-    RegistryValue v;
-    uint32_t rc = QueryValue(hive, key, name, &v);
-    if (rc != 0) return rc;
-    if (v.m_uType != REG_TYPE_SZ) return 13;
-    *value = v.m_sText;
-    return 0;
-  }
   uint32_t SetDword(RegistryHive hive, const std::string& key, const std::string& name,
                     uint32_t value) override {
     if (m_readOnly.count(hive)) return 5;

@@ -40,20 +40,40 @@ CMainWindow::CMainWindow(CCalibrationWnd& logic, const WindowNames& names,
     m_pWindows->SetWindowClass(m_uWindowId, names.m_sMainClass);
     QCoreApplication::instance()->installNativeEventFilter(this);
   }
-  CAppShell& shell = logic.Shell();
+  CreateSideWindows(names, windows);
+  WatchDevicesAndKeys();
+  m_pDisplayChange = std::make_unique<CChangeDisplayView>(
+      logic.Shell().Title(), logic.Shell().Strings(), [&logic] { return logic.DisplayNotice(); });
+  WatchScreens();
+  WatchSession();
+  // The button watch reports a driver that stopped answering from its own thread.
+  logic.Shell().ButtonWatch().SetLostHandler([this] {
+    QMetaObject::invokeMethod(this, [this] {
+      if (!m_logic.Destroyed() && m_logic.DriverOn()) m_logic.DeviceLostGuide(true);
+    }, Qt::QueuedConnection);
+  });
+}
+
+// The command and region windows other pen programs talk to, and the calibration surface.
+void CMainWindow::CreateSideWindows(const WindowNames& names, CX11WindowSystem* windows) {
+  CAppShell& shell = m_logic.Shell();
   m_pCommandView = std::make_unique<CCommandWindowView>(m_command, names.m_sCommandClass, windows);
   m_pRegionView = std::make_unique<CRegionWindowView>(windows);
   m_pCalibrationScreen = std::make_unique<CCalibrationScreen>(
-      logic.Surface(), QString::fromStdString(shell.Text(CCalibrationSurface::FONT_NAME_ID)),
+      m_logic.Surface(), QString::fromStdString(shell.Text(CCalibrationSurface::FONT_NAME_ID)),
       QString::fromStdString(names.m_sMainName));
-  logic.Surface().SetView(m_pCalibrationScreen.get());
+  m_logic.Surface().SetView(m_pCalibrationScreen.get());
   // The surface is the main window shown: other programs find either by the same class
   // and name, and what they post reaches the same logic.
   m_uSurfaceId = static_cast<uint64_t>(m_pCalibrationScreen->winId());
   if (m_pWindows) m_pWindows->SetWindowClass(m_uSurfaceId, names.m_sMainClass);
   if (CTPdrvServiceMode* firmware = shell.Firmware())
     firmware->PublishRegionWindow(std::shared_ptr<RegionWindow>(m_pRegionView.get(), [](RegionWindow*) {}));
-  // Device arrival and removal come through a descriptor polled by the event loop.
+}
+
+// Device arrival and removal, and hot keys, come through descriptors the event loop polls.
+void CMainWindow::WatchDevicesAndKeys() {
+  CAppShell& shell = m_logic.Shell();
   m_pDeviceWatch = CreateDeviceWatch(shell.Services().m_paths);
   if (m_pDeviceWatch->Descriptor() >= 0) {
     m_pDeviceNotifier =
@@ -72,10 +92,10 @@ CMainWindow::CMainWindow(CCalibrationWnd& logic, const WindowNames& names,
         if (!m_logic.Destroyed()) m_logic.Keys().OnHotKey(id);
     });
   }
-  m_pDisplayChange = std::make_unique<CChangeDisplayView>(
-      shell.Title(), shell.Strings(), [&logic] { return logic.DisplayNotice(); });
-  WatchScreens();
-  // Suspend, resume and the session come from logind; without a system bus they never do.
+}
+
+// Suspend, resume and the session come from logind; without a system bus they never do.
+void CMainWindow::WatchSession() {
   auto devices = [this](auto handle) {
     return [this, handle](bool on) {
       if (!m_logic.Destroyed()) handle(m_logic.Devices(), on);
@@ -92,12 +112,6 @@ CMainWindow::CMainWindow(CCalibrationWnd& logic, const WindowNames& names,
       devices([](CDeviceHandler& d, bool logon) {
         d.OnSessionChange(logon ? CDeviceHandler::SESSION_LOGON : CDeviceHandler::SESSION_LOGOFF);
       })});
-  // The button watch reports a driver that stopped answering from its own thread.
-  shell.ButtonWatch().SetLostHandler([this] {
-    QMetaObject::invokeMethod(this, [this] {
-      if (!m_logic.Destroyed() && m_logic.DriverOn()) m_logic.DeviceLostGuide(true);
-    }, Qt::QueuedConnection);
-  });
 }
 
 CMainWindow::~CMainWindow() {

@@ -55,6 +55,9 @@ class CMainWindow : public QWidget, public MainWindowView, public QAbstractNativ
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
+  void CreateSideWindows(const WindowNames& names, CX11WindowSystem* windows);
+  void WatchDevicesAndKeys();
+  void WatchSession();
   // The primary screen's size in device pixels reaches the resolution notice on every
   // change; Qt replaces the screen object when an output goes away and comes back.
   void WatchScreens();

@@ -44,8 +44,9 @@ class OptrimViewsTest : public ::testing::Test {
   CBroadCaster m_broadcaster;
   test::CFakeBoxes m_boxes;
   test::CFakeHost m_host;
+  CRunOutcome m_outcome;
   OptrimContext m_context{m_strings, m_clock, m_bus, m_broadcaster, m_boxes, "", 0,
-                          "/nonexistent/Optrim.ini", " キャリブレーション", {}};
+                          "/nonexistent/Optrim.ini", " キャリブレーション", {}, m_outcome};
 };
 
 TEST_F(OptrimViewsTest, SensorWindowCarriesItsCaptionsAndLogsTheOutcome) {
