@@ -28,7 +28,7 @@ CTevraApp::CTevraApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
 int CTevraApp::Run(const std::vector<std::string>& args) {
   const CStringTable strings = CStringTable::BuiltIn("optrim");
-  CQtMessageBoxHost boxes;
+  CQtMessageBoxHost boxes(nullptr, Trace);
   CTevraStart start(args, CPaths::ProgramDirectory());
   const CPaths paths = CPaths::FromEnvironment();
   if (!start.AcquireInstance(paths)) {
