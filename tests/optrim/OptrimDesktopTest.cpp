@@ -253,7 +253,7 @@ TEST_F(OptrimDesktopTest, SecondStartIsRefusedAndTheFirstRunsOn) {
   ASSERT_TRUE(WaitTrace("CMainDlg: message 32870", 15000)) << Trace();  // panel opened
   test::CChildProcess second;
   const std::string secondTrace = m_prefix.Dir() + "/second.err";
-  ASSERT_NO_FATAL_FAILURE(StartOptrim({"-b", NO_SETTINGS}, &second, secondTrace));
+  ASSERT_NO_FATAL_FAILURE(StartOptrim({"-b", "-lang=ja", NO_SETTINGS}, &second, secondTrace));
   const unsigned long refusal = m_desk->WaitForShownWindow(" キャリブレーション", 15000);
   ASSERT_NE(refusal, 0u);
   Shot("refusal");

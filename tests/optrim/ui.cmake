@@ -8,5 +8,6 @@ kv_add_test(NAME optrim_ui_test
 kv_add_test(NAME optrim_windows_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SensorWindowTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/TevraStartTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/OptrimLanguageTest.cpp
   LIBS kv_optrim kv_test_support
   LABELS unit)
