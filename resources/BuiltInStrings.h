@@ -20,5 +20,6 @@ struct BuiltInStringSet {
 BuiltInStringSet BuiltInStringsPansvc();
 BuiltInStringSet BuiltInStringsTabrix();
 BuiltInStringSet BuiltInStringsOptrim();
+BuiltInStringSet BuiltInStringsOptrim_en();
 
 }  // namespace kv

@@ -15,13 +15,20 @@ class CStringTable {
   CStringTable() = default;
   explicit CStringTable(std::map<uint32_t, std::string> entries) : m_entries(std::move(entries)) {}
 
-  // The built-in table of "pansvc", "tabrix" or "optrim"; empty for any other name.
+  // The built-in table of "pansvc", "tabrix" or "optrim" (and "optrim_en", optrim's English
+  // texts); empty for any other name.
   static CStringTable BuiltIn(std::string_view program);
 
   // The text of the entry, or "" when the table has none (LoadString returning 0).
   std::string Get(uint32_t id) const;
   bool Has(uint32_t id) const { return m_entries.count(id) != 0; }
   size_t Size() const { return m_entries.size(); }
+  // The ids the table holds, ascending.
+  std::vector<uint32_t> Ids() const {
+    std::vector<uint32_t> ids;
+    for (const auto& entry : m_entries) ids.push_back(entry.first);
+    return ids;
+  }
 
   // Ids first..last (both included).
   struct IdRange {

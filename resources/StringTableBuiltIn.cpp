@@ -13,6 +13,8 @@ CStringTable CStringTable::BuiltIn(std::string_view program) {
     set = BuiltInStringsTabrix();
   } else if (program == "optrim") {
     set = BuiltInStringsOptrim();
+  } else if (program == "optrim_en") {
+    set = BuiltInStringsOptrim_en();
   }
   std::map<uint32_t, std::string> entries;
   for (size_t i = 0; i < set.count; ++i) {

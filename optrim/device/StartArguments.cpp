@@ -12,6 +12,7 @@ StartArguments ParseStartArguments(const std::vector<std::string>& args) {
     if (a == "-r1") result.rotation = 1;
     if (a == "-r2") result.rotation = 2;
     if (a == "-r3") result.rotation = 3;
+    if (a == "-lang=ja" || a == "-lang=en") result.language = a.substr(6);
     if (a.find(".ini") != std::string::npos) result.settingsFileName = a;
   }
   return result;

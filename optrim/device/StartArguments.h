@@ -10,6 +10,7 @@ struct StartArguments {
   std::string startSwitch;                      // "", "-b" (basic) or "-p" (precise)
   int rotation = 0;                             // 0..3
   std::string settingsFileName = "\\Optrim.ini";
+  std::string language;                         // "", "ja" or "en" ("-lang=ja", "-lang=en")
 };
 
 // args[0] is the program itself. Later switches replace earlier ones; an argument that

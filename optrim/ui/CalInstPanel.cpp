@@ -1,5 +1,7 @@
 #include "optrim/ui/CalInstPanel.h"
 
+#include <algorithm>
+
 #include "optrim/ui/Format.h"
 #include "optrim/ui/OptrimStrings.h"
 
@@ -39,14 +41,66 @@ PanelCommand CCalInstPanel::KeyCommand(int type, PanelKey key) {
   return PANEL_COMMAND_NONE;
 }
 
-int CCalInstPanel::Width(int type) {
+int CCalInstPanel::TextPixels(int screenHeight) { return std::max(12, screenHeight / 66); }
+
+int CCalInstPanel::Width(int type, int textPixels) {
+  // In text heights: room for the longest line of each panel's texts in either language.
   switch (type) {
-    case 1: case 2: case 3: case 4: return 340;
-    case 7: return 350;
-    case 8: return 345;
-    case 9: return 320;
+    case 1: case 2: case 3: case 4: return textPixels * 64;
+    case 7: return textPixels * 34;
+    case 8: return textPixels * 60;
+    case 9: return textPixels * 30;
     default: return 0;
   }
+}
+
+int CCalInstPanel::CoveredMarks(const ScreenPoint& p, int panelWidth, int panelHeight,
+                                const std::vector<ScreenPoint>& marks) {
+  constexpr int reach = MARK_HALF + MARK_GAP;
+  int covered = 0;
+  for (const ScreenPoint& m : marks) {
+    if (m.x + reach > p.x && m.x - reach < p.x + panelWidth && m.y + reach > p.y &&
+        m.y - reach < p.y + panelHeight)
+      ++covered;
+  }
+  return covered;
+}
+
+ScreenPoint CCalInstPanel::Place(int type, int anchor, const std::vector<ScreenPoint>& marks,
+                                 int panelWidth, int panelHeight, int screenWidth,
+                                 int screenHeight) {
+  const ScreenPoint mark = anchor >= 0 && static_cast<size_t>(anchor) < marks.size()
+                               ? marks[static_cast<size_t>(anchor)] : ScreenPoint{};
+  const ScreenPoint want = Position(type, mark, panelWidth, panelHeight, screenWidth, screenHeight);
+  const int maxX = std::max(0, screenWidth - panelWidth), maxY = std::max(0, screenHeight - panelHeight);
+  ScreenPoint best{std::clamp(want.x, 0, maxX), std::clamp(want.y, 0, maxY)};
+  int bestCovered = CoveredMarks(best, panelWidth, panelHeight, marks);
+  if (bestCovered == 0) return best;
+  // The nearest clear place lies, on each axis, at the wanted place, a screen edge or just
+  // beside a mark: try those, fewest covered marks first, then the nearest to the wanted.
+  constexpr int reach = MARK_HALF + MARK_GAP;
+  std::vector<int> xs{best.x, 0, maxX}, ys{best.y, 0, maxY};
+  for (const ScreenPoint& m : marks) {
+    xs.insert(xs.end(), {m.x + reach, m.x - reach - panelWidth});
+    ys.insert(ys.end(), {m.y + reach, m.y - reach - panelHeight});
+  }
+  const ScreenPoint start = best;
+  int64_t bestDistance = 0;
+  for (int y : ys) {
+    for (int x : xs) {
+      if (x < 0 || x > maxX || y < 0 || y > maxY) continue;
+      const ScreenPoint p{x, y};
+      const int covered = CoveredMarks(p, panelWidth, panelHeight, marks);
+      const int64_t dx = p.x - start.x, dy = p.y - start.y;
+      const int64_t distance = dx * dx + dy * dy;
+      if (covered < bestCovered || (covered == bestCovered && distance < bestDistance)) {
+        best = p;
+        bestCovered = covered;
+        bestDistance = distance;
+      }
+    }
+  }
+  return best;
 }
 
 ScreenPoint CCalInstPanel::Position(int type, const ScreenPoint& mark, int panelWidth,

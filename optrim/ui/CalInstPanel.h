@@ -33,17 +33,35 @@ struct PanelLine {
 class CCalInstPanel {
  public:
   static constexpr int PANEL_OFFSET = 30;
+  // Half the length of a mark's cross, in device pixels; the panel keeps GAP more away.
+  static constexpr int MARK_HALF = 20;
+  static constexpr int MARK_GAP = 6;
 
   explicit CCalInstPanel(const CStringTable& strings) : m_strings(strings) {}
 
   // The command a key gives on a panel type (PANEL_COMMAND_NONE where the key does nothing).
   static PanelCommand KeyCommand(int type, PanelKey key);
-  // Width in pixels of a panel type (0 for the hidden panel).
-  static int Width(int type);
+  // All sizes are device pixels, so a scaled desktop shows the same layout as an unscaled
+  // one. Text height for a screen height: about 12 points on a 1080-line screen, readable at
+  // arm's length, and growing with the screen so that the panel keeps its place between marks.
+  static int TextPixels(int screenHeight);
+  static int TitlePixels(int screenHeight) { return TextPixels(screenHeight) * 5 / 4; }
+  // Columns of a panel type's lines below its title.
+  static int Columns(int type) { return (type >= 1 && type <= 4) || type == 8 ? 2 : 1; }
+  // Width of a panel type for a text height (0 for the hidden panel).
+  static int Width(int type, int textPixels);
   // Top-left corner: types 1 to 4 up and left of the mark (down or right where the screen
   // ends), 7 to 9 centred.
   static ScreenPoint Position(int type, const ScreenPoint& mark, int panelWidth,
                              int panelHeight, int screenWidth, int screenHeight);
+  // Where the panel goes: the position above when the panel lies there on the screen and
+  // clear of every mark, else the nearest such place; when there is none, the place nearest
+  // to it that covers the fewest marks.
+  static ScreenPoint Place(int type, int anchor, const std::vector<ScreenPoint>& marks,
+                           int panelWidth, int panelHeight, int screenWidth, int screenHeight);
+  // The number of marks the panel at p covers (a mark with its cross and the gap).
+  static int CoveredMarks(const ScreenPoint& p, int panelWidth, int panelHeight,
+                          const std::vector<ScreenPoint>& marks);
 
   // total: the number of marks, shown in the precise title.
   void Show(int type, int total);

@@ -1,9 +1,12 @@
 // optrim as a person runs it, on a real X server against sensor-sim: the unattended basic
 // and precise calibrations from the first mark to the flash write, a refused flash write,
-// a second start, and the sensor pulled during collection.
+// a second start, the sensor pulled during collection, and the flash question answered by
+// a click under a window manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -122,6 +125,68 @@ class OptrimDesktopTest : public ::testing::Test {
     Shot("verdict");
     ASSERT_TRUE(m_desk->KeyTo(answer, "Return"));
   }
+  // Output of a command line run on the session's display.
+  static std::string Output(const std::string& commandLine) {
+    std::string out;
+    if (FILE* f = popen(commandLine.c_str(), "r")) {
+      char buffer[512];
+      for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) out.append(buffer, n);
+      pclose(f);
+    }
+    return out;
+  }
+  // The client windows from bottom to top, as the window manager stacks them.
+  static std::vector<unsigned long> Stacking() {
+    std::string list = Output("xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null");
+    std::vector<unsigned long> ids;
+    for (size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2))
+      ids.push_back(std::stoul(list.substr(at), nullptr, 16));
+    return ids;
+  }
+  static long StackIndex(const std::vector<unsigned long>& stack, unsigned long window) {
+    auto it = std::find(stack.begin(), stack.end(), window);
+    return it == stack.end() ? -1 : it - stack.begin();
+  }
+  // The button of the shown box, found by optrim's trace line for it: its place inside the
+  // box in device pixels.
+  bool ButtonInBox(const std::string& caption, const std::string& button, size_t from, int* x,
+                   int* y) {
+    const std::string key = "box \"" + caption + "\" button \"" + button + "\" at ";
+    const auto deadline = SteadyClock::now() + 10s;
+    while (SteadyClock::now() < deadline) {
+      const std::string trace = Trace();
+      const size_t at = trace.find(key, from);
+      if (at != std::string::npos) {
+        std::istringstream in(trace.substr(at + key.size()));
+        return static_cast<bool>(in >> *x >> *y);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  // Clicks a button of the box where it is seen: the box must be stacked above the
+  // calibration screen, and the click lands on the box's button only if nothing covers it.
+  void ClickBoxButton(const std::string& caption, const std::string& button, size_t traceFrom,
+                      unsigned long screen) {
+    const unsigned long box = m_desk->WaitForShownWindow(caption, 10000);
+    ASSERT_NE(box, 0u) << caption << "\n" << Trace();
+    int bx = 0, by = 0;
+    ASSERT_TRUE(ButtonInBox(caption, button, traceFrom, &bx, &by)) << Trace();
+    // The window manager places the box after it maps: wait until it stands still.
+    int x = -1, y = -1, w = 0, h = 0, px = -2, py = -2;
+    const auto deadline = SteadyClock::now() + 10s;
+    while ((x != px || y != py) && SteadyClock::now() < deadline) {
+      px = x;
+      py = y;
+      std::this_thread::sleep_for(100ms);
+      ASSERT_TRUE(m_desk->Geometry(box, &x, &y, &w, &h));
+    }
+    const std::vector<unsigned long> stack = Stacking();
+    EXPECT_GT(StackIndex(stack, box), StackIndex(stack, screen))
+        << "the box is below the calibration screen";
+    Shot(button);
+    ASSERT_TRUE(m_desk->Click(x + bx, y + by));
+  }
   // The program ends by itself with the exit code an unattended caller is to read.
   void ExpectEnds(int code, test::CChildProcess* child = nullptr) {
     int status = -1;
@@ -191,7 +256,7 @@ TEST_F(OptrimDesktopTest, SecondStartIsRefusedAndTheFirstRunsOn) {
   ASSERT_TRUE(WaitTrace("CMainDlg: message 32870", 15000)) << Trace();  // panel opened
   test::CChildProcess second;
   const std::string secondTrace = m_prefix.Dir() + "/second.err";
-  ASSERT_NO_FATAL_FAILURE(StartOptrim({"-b", NO_SETTINGS}, &second, secondTrace));
+  ASSERT_NO_FATAL_FAILURE(StartOptrim({"-b", "-lang=ja", NO_SETTINGS}, &second, secondTrace));
   const unsigned long refusal = m_desk->WaitForShownWindow(" キャリブレーション", 15000);
   ASSERT_NE(refusal, 0u);
   Shot("refusal");
@@ -230,6 +295,34 @@ TEST_F(OptrimDesktopTest, UnattendedRunLeftWithEscapeWritesNothingAndSaysSo) {
   ASSERT_TRUE(m_desk->Key("Escape"));
   ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_LEFT_UNWRITTEN));
   EXPECT_EQ(m_ctl("flashed"), "0");
+}
+
+TEST_F(OptrimDesktopTest, FlashQuestionUnderAWindowManagerIsAnsweredWhereItIsSeen) {
+  test::CChildProcess wm;
+  ASSERT_TRUE(wm.Start("/usr/bin/openbox", {"--sm-disable"}));
+  const auto deadline = SteadyClock::now() + 15s;
+  while (Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") ==
+         std::string::npos) {
+    ASSERT_LT(SteadyClock::now(), deadline) << "openbox never took the screen";
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_NO_FATAL_FAILURE(StartOptrim({"-b", NO_SETTINGS}));
+  const int xs[] = {-15000, -15000, 15000, 15000}, ys[] = {3000, 27000, 27000, 3000};
+  for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(TakePoint(k, 4, xs[k], ys[k], false));
+  ASSERT_TRUE(WaitTrace("COMPUTING -> DONE", 15000)) << Trace();
+  const unsigned long screen = m_desk->WaitForShownWindow("Optrim Calibration Screen", 5000);
+  ASSERT_NE(screen, 0u);
+  const std::string caption = " Set Manually (4 Points)";
+  const size_t asked = Trace().size();
+  ASSERT_TRUE(m_desk->KeyTo(screen, "y"));
+  ASSERT_NO_FATAL_FAILURE(ClickBoxButton(caption, "&Yes", asked, screen));
+  ASSERT_TRUE(WaitTrace("CCalScreen: flash written", 20000)) << Trace();
+  ASSERT_TRUE(WaitTrace("button \"OK\"", 10000)) << Trace();
+  const size_t verdict = Trace().rfind("box \"" + caption + "\" button \"OK\"");
+  ASSERT_NO_FATAL_FAILURE(ClickBoxButton(caption, "OK", verdict, screen));
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_WRITTEN));
+  EXPECT_EQ(m_ctl("flashed"), "1");
+  wm.Stop();
 }
 
 }  // namespace

@@ -77,7 +77,13 @@ class CFakeBoxes : public MessageBoxHost {
     if (!m_answers.empty()) m_answers.pop_front();
     return a;
   }
+  MsgAnswer ShowOwned(uintptr_t owner, const std::string& caption, const std::string& text,
+                      MsgIcon icon, MsgButtons buttons) override {
+    m_owners.push_back(owner);
+    return Show(caption, text, icon, buttons);
+  }
   std::deque<MsgAnswer> m_answers;
+  std::vector<uintptr_t> m_owners;  // of the boxes asked for a window
   std::vector<ShownBox> m_shown;
 };
 

@@ -3,7 +3,7 @@
 // three buttons (Y, R, Esc), which send their command to the screen.
 #include <QFrame>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QGridLayout>
 #include <functional>
 #include <vector>
 
@@ -18,19 +18,22 @@ class CCalInstChildDlg : public QFrame {
   using CommandSink = std::function<void(PanelCommand)>;
 
   CCalInstChildDlg(QWidget* parent, CommandSink sink);
-  // Shows the panel as the logic holds it (hidden for type 0).
-  void Mirror(const CCalInstPanel& panel);
+  // Shows the panel as the logic holds it (hidden for type 0), its text textPixels device
+  // pixels high.
+  void Mirror(const CCalInstPanel& panel, int textPixels);
 
  private:
   void Rebuild(const CCalInstPanel& panel);
+  int Logical(int devicePixels) const;
   QLabel* MakeLabel(const PanelLine& line);
   void SetLine(size_t index, const PanelLine& line);
 
   CommandSink m_sink;
-  QVBoxLayout* m_pLayout;
+  QGridLayout* m_pLayout;
   std::vector<QLabel*> m_labels;
   std::vector<CMyColorButton*> m_buttons;
   int m_iType = -1;
+  int m_iTextPixels = 0;
 };
 
 }  // namespace kv

@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QtMath>
 
 #include "optrim/ui/OptrimStrings.h"
+#include "optrim/ui/qt/OptrimIcon.h"
 
 namespace kv {
 
@@ -15,17 +17,19 @@ CCalScreenDlg::CCalScreenDlg(const CalScreenSetup& setup, SensorLink& device,
                              CBroadCaster* broadcaster, std::function<void()> onClosed,
                              CCalScreen::Trace trace)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_boxes(boxes, CQtMessageBoxHost::Handle(this)),
       m_pMarker(new CCalTouchPointChildDlg(this)),
       m_pPanel(new CCalInstChildDlg(this, [this](PanelCommand c) {
         PostToScreen(CAL_MSG_COMMAND, c);
       })) {
   setWindowTitle(QString::fromStdString(strings.Get(optrim_str::SCREEN_TITLE)));
+  setWindowIcon(OptrimIcon());
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
   setFocusPolicy(Qt::StrongFocus);
-  m_pLogic = std::make_unique<CCalScreen>(setup, device, *this, boxes, clock, strings,
+  m_pLogic = std::make_unique<CCalScreen>(setup, device, *this, m_boxes, clock, strings,
                                           broadcaster, std::move(trace));
   m_pLogic->SetOnClosed([this, onClosed = std::move(onClosed)] {
     QMetaObject::invokeMethod(this, onClosed, Qt::QueuedConnection);
@@ -79,22 +83,23 @@ void CCalScreenDlg::PlaceChildren() {
   const CCalScreen& s = *m_pLogic;
   const int marker = s.MarkerIndex();
   if (marker >= 0 && static_cast<size_t>(marker) < s.Marks().size()) {
-    const QPoint at = ToLogical(s.Marks()[static_cast<size_t>(marker)]);
-    m_pMarker->move(at.x() - CCalTouchPointChildDlg::SIZE / 2,
-                    at.y() - CCalTouchPointChildDlg::SIZE / 2);
+    const ScreenPoint at = s.Marks()[static_cast<size_t>(marker)];
+    constexpr int half = CCalTouchPointChildDlg::SIZE / 2;
+    m_pMarker->move(ToLogical({at.x - half, at.y - half}));
     m_pMarker->SetState(1);
     m_pMarker->show();
   } else {
     m_pMarker->SetState(0);
     m_pMarker->hide();
   }
-  m_pPanel->Mirror(s.Panel());
+  m_pPanel->Mirror(s.Panel(), CCalInstPanel::TextPixels(DeviceHeight()));
   if (s.Panel().Type() == 0 || s.Marks().empty()) return;
-  const QPoint anchor = ToLogical(s.Marks()[static_cast<size_t>(s.PanelAnchor())]);
-  const ScreenPoint pos = CCalInstPanel::Position(s.Panel().Type(), {anchor.x(), anchor.y()},
-                                                  m_pPanel->width(), m_pPanel->height(),
-                                                  width(), height());
-  m_pPanel->move(pos.x, pos.y);
+  // Placed in device pixels among the marks, like the marks themselves.
+  const qreal ratio = devicePixelRatioF();
+  const ScreenPoint pos = CCalInstPanel::Place(
+      s.Panel().Type(), s.PanelAnchor(), s.Marks(), qCeil(m_pPanel->width() * ratio),
+      qCeil(m_pPanel->height() * ratio), DeviceWidth(), DeviceHeight());
+  m_pPanel->move(ToLogical(pos));
 }
 
 void CCalScreenDlg::PostToScreen(uint32_t message, int wParam) {
@@ -147,11 +152,12 @@ void CCalScreenDlg::closeEvent(QCloseEvent* event) {
 
 void CCalScreenDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  p.scale(1.0 / devicePixelRatioF(), 1.0 / devicePixelRatioF());  // marks in device pixels
   const CCalScreen& s = *m_pLogic;
   for (size_t i = 0; i < s.Marks().size() && i < s.MarkPaints().size(); ++i) {
     if (static_cast<int>(i) == s.MarkerIndex() || s.MarkPaints()[i] == MARK_NONE) continue;
-    const QPoint at = ToLogical(s.Marks()[i]);
-    CCalTouchPointChildDlg::PaintMark(p, s.MarkPaints()[i], 0, at.x(), at.y());
+    const ScreenPoint at = s.Marks()[i];
+    CCalTouchPointChildDlg::PaintMark(p, s.MarkPaints()[i], 0, at.x, at.y);
   }
 }
 

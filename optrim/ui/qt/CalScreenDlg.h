@@ -13,6 +13,7 @@
 #include "optrim/ui/TouchDevLink.h"
 #include "optrim/ui/qt/CalInstChildDlg.h"
 #include "optrim/ui/qt/CalTouchPointChildDlg.h"
+#include "optrim/ui/qt/QtMessageBoxHost.h"
 
 namespace kv {
 
@@ -46,8 +47,11 @@ class CCalScreenDlg : public QWidget, public CalScreenView {
  private:
   static int KeyIndex(int qtKey);
   QPoint ToLogical(const ScreenPoint& p) const;
+  int DeviceWidth() const { return qRound(width() * devicePixelRatioF()); }
+  int DeviceHeight() const { return qRound(height() * devicePixelRatioF()); }
   void PlaceChildren();
 
+  COwnedMessageBoxes m_boxes;  // the screen's questions stay above it
   std::unique_ptr<CCalScreen> m_pLogic;
   CCalTouchPointChildDlg* m_pMarker;
   CCalInstChildDlg* m_pPanel;

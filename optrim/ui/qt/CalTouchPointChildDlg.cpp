@@ -1,6 +1,9 @@
 #include "optrim/ui/qt/CalTouchPointChildDlg.h"
 
 #include <QPainter>
+#include <QtMath>
+
+#include "optrim/ui/CalInstPanel.h"
 
 namespace kv {
 
@@ -13,7 +16,9 @@ constexpr int FRAMES = sizeof FRAME_MS / sizeof FRAME_MS[0];
 }  // namespace
 
 CCalTouchPointChildDlg::CCalTouchPointChildDlg(QWidget* parent) : QWidget(parent) {
-  setFixedSize(SIZE, SIZE);
+  // SIZE device pixels whatever the desktop's scale.
+  const int logical = qCeil(SIZE / devicePixelRatioF());
+  setFixedSize(logical, logical);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   m_timer.setSingleShot(true);
   connect(&m_timer, &QTimer::timeout, this, [this] { NextFrame(); });
@@ -48,8 +53,9 @@ void CCalTouchPointChildDlg::PaintMark(QPainter& p, int state, int frame, int x,
   }
   QPen pen(colour, state == 3 ? 1 : 2);
   p.setPen(pen);
-  p.drawLine(x - 20, y, x + 20, y);
-  p.drawLine(x, y - 20, x, y + 20);
+  constexpr int half = CCalInstPanel::MARK_HALF;
+  p.drawLine(x - half, y, x + half, y);
+  p.drawLine(x, y - half, x, y + half);
   if (ring) p.drawEllipse(QPoint(x, y), ring, ring);
   if (state == 5) {
     p.drawLine(x - 12, y - 12, x + 12, y + 12);
@@ -60,6 +66,7 @@ void CCalTouchPointChildDlg::PaintMark(QPainter& p, int state, int frame, int x,
 
 void CCalTouchPointChildDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  p.scale(1.0 / devicePixelRatioF(), 1.0 / devicePixelRatioF());
   PaintMark(p, m_iState, m_iFrame, SIZE / 2, SIZE / 2);
 }
 

@@ -7,14 +7,17 @@
 
 #include "optrim/ui/OptrimStrings.h"
 #include "optrim/ui/qt/OptrimContext.h"
+#include "optrim/ui/qt/OptrimIcon.h"
 
 namespace kv {
 
 CSettingPanelDlg::CSettingPanelDlg(OptrimContext& context, CTouchDevBase& device,
                                    OptrimHost& host, PanelPlacement* placement)
-    : QDialog(nullptr), m_context(context), m_link(device) {
+    : QDialog(nullptr), m_context(context), m_link(device),
+      m_boxes(context.boxes, CQtMessageBoxHost::Handle(this)) {
   const CStringTable& s = context.strings;
   setWindowTitle(QString::fromStdString(s.Get(optrim_str::PANEL_TITLE)));
+  setWindowIcon(OptrimIcon());
   m_pPrecise = new QPushButton(QString::fromStdString(s.Get(optrim_str::BUTTON_PRECISE)), this);
   m_pBasic = new QPushButton(QString::fromStdString(s.Get(optrim_str::BUTTON_BASIC)), this);
   m_pFlash = new QPushButton(QString::fromStdString(s.Get(optrim_str::BUTTON_FLASH)), this);
@@ -26,7 +29,7 @@ CSettingPanelDlg::CSettingPanelDlg(OptrimContext& context, CTouchDevBase& device
   }
   setMinimumWidth(320);
   m_pLogic = std::make_unique<CCalibrationPanel>(
-      m_link, reinterpret_cast<uintptr_t>(&device), *this, host, context.boxes, context.clock,
+      m_link, reinterpret_cast<uintptr_t>(&device), *this, host, m_boxes, context.clock,
       s, context.startSwitch, placement, &context.broadcaster);
   connect(m_pPrecise, &QPushButton::clicked, this, [this] { m_pLogic->StartCalibration(false); });
   connect(m_pBasic, &QPushButton::clicked, this, [this] { m_pLogic->StartCalibration(true); });

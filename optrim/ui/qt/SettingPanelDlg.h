@@ -10,6 +10,7 @@
 #include "optrim/ui/CalibrationPanel.h"
 #include "optrim/ui/TouchDevLink.h"
 #include "optrim/ui/qt/CalScreenDlg.h"
+#include "optrim/ui/qt/QtMessageBoxHost.h"
 
 namespace kv {
 
@@ -37,6 +38,7 @@ class CSettingPanelDlg : public QDialog, public CalibrationPanelView {
  private:
   OptrimContext& m_context;
   CTouchDevLink m_link;
+  COwnedMessageBoxes m_boxes;
   std::unique_ptr<CCalibrationPanel> m_pLogic;
   QPushButton* m_pPrecise;
   QPushButton* m_pBasic;

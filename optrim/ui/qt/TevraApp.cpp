@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "optrim/device/BroadCaster.h"
+#include "optrim/ui/OptrimLanguage.h"
 #include "optrim/ui/OptrimStrings.h"
 #include "optrim/ui/TevraStart.h"
 #include "optrim/ui/qt/MainDlg.h"
@@ -11,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/HidBus.h"
 #include "platform/Paths.h"
+#include "platform/SystemLanguage.h"
 
 namespace kv {
 
@@ -27,8 +29,9 @@ void Trace(const std::string& line) {
 CTevraApp::CTevraApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
 int CTevraApp::Run(const std::vector<std::string>& args) {
-  const CStringTable strings = CStringTable::BuiltIn("optrim");
-  CQtMessageBoxHost boxes;
+  const CStringTable strings =
+      OptrimStrings(ParseStartArguments(args).language, CSystemLanguage::DefaultUiLanguage());
+  CQtMessageBoxHost boxes(nullptr, Trace);
   CTevraStart start(args, CPaths::ProgramDirectory());
   const CPaths paths = CPaths::FromEnvironment();
   // An unattended run tells its caller how it ended; one a person runs always ends with 0.

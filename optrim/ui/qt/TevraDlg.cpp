@@ -10,6 +10,7 @@
 #include "optrim/ui/Format.h"
 #include "optrim/ui/OptrimStrings.h"
 #include "optrim/ui/qt/OptrimContext.h"
+#include "optrim/ui/qt/OptrimIcon.h"
 
 #ifndef KV_VERSION
 #define KV_VERSION "1.0.0"
@@ -33,15 +34,17 @@ constexpr ButtonSpec BUTTONS[] = {
 }  // namespace
 
 CTevraDlg::CTevraDlg(OptrimContext& context, OptrimHost& host)
-    : QDialog(nullptr), m_context(context), m_host(host) {
+    : QDialog(nullptr), m_context(context), m_host(host),
+      m_boxes(context.boxes, CQtMessageBoxHost::Handle(this)) {
   setWindowTitle(QString::fromStdString(context.strings.Get(optrim_str::SENSOR_WINDOW_TITLE)));
+  setWindowIcon(OptrimIcon());
   auto factory = [&context](int type) {
     std::unique_ptr<CTouchDevBase> dev =
         CreateTouchDev(type, context.bus, context.clock, &context.broadcaster);
     if (dev) dev->SetSettingsPath(context.settingsPath);
     return dev;
   };
-  m_pLogic = std::make_unique<CSensorWindow>(factory, *this, host, context.boxes, context.clock,
+  m_pLogic = std::make_unique<CSensorWindow>(factory, *this, host, m_boxes, context.clock,
                                              context.strings, context.failureCaption,
                                              &context.broadcaster, context.trace);
   m_pLogic->SetOutcome(&context.outcome);

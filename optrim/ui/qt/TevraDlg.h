@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "optrim/ui/SensorWindow.h"
+#include "optrim/ui/qt/QtMessageBoxHost.h"
 
 namespace kv {
 
@@ -39,6 +40,7 @@ class CTevraDlg : public QDialog, public SensorWindowView {
 
   OptrimContext& m_context;
   OptrimHost& m_host;
+  COwnedMessageBoxes m_boxes;
   std::unique_ptr<CSensorWindow> m_pLogic;
   QListWidget* m_pLog;
   QCheckBox* m_pAutoExitOff;

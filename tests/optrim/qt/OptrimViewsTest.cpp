@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
 #include "optrim/device/BroadCaster.h"
+#include "optrim/ui/qt/CalInstChildDlg.h"
 #include "optrim/ui/qt/CalScreenDlg.h"
 #include "optrim/ui/qt/MyColorButton.h"
 #include "optrim/ui/qt/OptrimContext.h"
@@ -110,6 +112,37 @@ TEST_F(OptrimViewsTest, ColourButtonPaintsItsFaceAndText) {
     for (int y = 10; y < 30 && !textColour; ++y)
       textColour = image.pixelColor(x, y).blue() > 150 && image.pixelColor(x, y).green() < 100;
   EXPECT_TRUE(textColour) << "the caption is drawn in the text colour";
+}
+
+// Every button's caption and every panel line fits the room it has, and each window carries
+// the program's icon, in both languages.
+TEST_F(OptrimViewsTest, WindowsCarryTheIconAndFitTheirTextsInBothLanguages) {
+  for (const char* table : {"optrim", "optrim_en"}) {
+    SCOPED_TRACE(table);
+    const CStringTable strings = CStringTable::BuiltIn(table);
+    OptrimContext context{strings, m_clock, m_bus, m_broadcaster, m_boxes, "", 0,
+                          "/nonexistent/Optrim.ini", " ", {}};
+    CTevraDlg dlg(context, m_host);
+    dlg.Start();
+    EXPECT_FALSE(dlg.windowIcon().isNull());
+    for (QPushButton* b : dlg.findChildren<QPushButton*>()) {
+      EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
+      EXPECT_LE(b->sizeHint().height(), b->height()) << b->text().toStdString();
+    }
+    test::CFakeSensorLink link(m_clock);
+    auto* screen = new CCalScreenDlg(CCalScreenDlg::SetupForScreen(false, 0), link, m_boxes,
+                                     m_clock, strings, &m_broadcaster, [] {}, {});
+    EXPECT_FALSE(screen->windowIcon().isNull());
+    auto* panel = screen->findChild<CCalInstChildDlg*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(screen->rect().contains(panel->geometry())) << "the panel leaves the screen";
+    for (QLabel* l : panel->findChildren<QLabel*>()) {
+      EXPECT_LE(l->heightForWidth(l->width()), l->height()) << l->text().toStdString();
+      EXPECT_TRUE(panel->rect().contains(l->geometry())) << l->text().toStdString();
+    }
+    delete screen;
+  }
 }
 
 }  // namespace
