@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchRuns.h"
 #include "bench/Percentile.h"
 #include "platform/Clock.h"
 #include "tabrix/app/RivelleApp.h"
@@ -66,7 +67,7 @@ BENCHMARK(BM_QuickConnect)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(40)
+    ->Repetitions(kv::bench::Runs(40))
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("p99", P99);
 
@@ -89,7 +90,7 @@ BENCHMARK(BM_Open)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(40)
+    ->Repetitions(kv::bench::Runs(40))
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("p99", P99);
 
@@ -104,7 +105,7 @@ BENCHMARK(BM_Sleep10ms)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(40)
+    ->Repetitions(kv::bench::Runs(40))
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("p99", P99);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRuns.h"
 #include "bench/Percentile.h"
 #include "platform/posix/SimHidBus.h"
 #include "tabrix/driverlink/ModelTable.h"
@@ -64,7 +65,7 @@ BENCHMARK(BM_GetCheckSum)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(60)
+    ->Repetitions(kv::bench::Runs(60))
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("p99", P99);
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/BenchRuns.h"
 #include "optrim/calibration/SensorCalibration.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::vector<DevPoint> BasicGrid() {
 }
 
 void Percentiles(benchmark::internal::Benchmark* b) {
-  b->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+  b->Repetitions(kv::bench::Runs(15))->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
   b->ComputeStatistics("p99", [](const std::vector<double>& v) {
     std::vector<double> s = v;
     std::sort(s.begin(), s.end());

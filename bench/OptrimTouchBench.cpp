@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "bench/BenchRuns.h"
 #include "optrim/device/BroadCaster.h"
 #include "optrim/device/MQADevKv.h"
 #include "optrim/ui/CalScreen.h"
@@ -79,13 +80,16 @@ void TouchToTracker(benchmark::State& state, bool pollEvery10ms) {
     const size_t before = screen.Tracker().Waiting() ? 0 : screen.Tracker().Count();
     const auto start = SteadyClock::now();
     ctl("touch " + std::to_string(5000 + (i % 2) * 10) + " 5000 10 10");
-    while ((screen.Tracker().Waiting() ? 0 : screen.Tracker().Count()) == before) {
+    // Look right after each poll, as the timer's handler does: the sleep is the wait until
+    // the next tick, never between a poll and its result.
+    for (;;) {
       device.Poll();
-      if (pollEvery10ms) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if ((screen.Tracker().Waiting() ? 0 : screen.Tracker().Count()) != before) break;
       if (SteadyClock::now() - start > std::chrono::seconds(2)) {
         state.SkipWithError("the touch never reached the tracker");
         return;
       }
+      if (pollEvery10ms) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const double us = std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count();
     latencies.push_back(us);
@@ -98,7 +102,7 @@ void TouchToTracker(benchmark::State& state, bool pollEvery10ms) {
 
 void BM_TouchToTrackerPolledEvery10ms(benchmark::State& state) { TouchToTracker(state, true); }
 void BM_TouchToTrackerPolledWithoutPause(benchmark::State& state) { TouchToTracker(state, false); }
-BENCHMARK(BM_TouchToTrackerPolledEvery10ms)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TouchToTrackerPolledWithoutPause)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TouchToTrackerPolledEvery10ms)->UseManualTime()->Iterations(kv::bench::Runs(400))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TouchToTrackerPolledWithoutPause)->UseManualTime()->Iterations(kv::bench::Runs(400))->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
 // What one driver request costs on the pipe: a full connect-write-read-close transaction
-// through CPipeClient/CPipeServer, against the floor of a bare SOCK_SEQPACKET ping-pong on
-// an already connected socket pair. Both echo from a second thread, as the service does.
+// through CPipeClient/CPipeServer, against the floor of the same transaction done bare: a
+// SOCK_SEQPACKET connect, send, receive and close against a plain accept-echo-close loop.
+// Both echo from a second thread, as the service does.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchRuns.h"
 #include "bench/Percentile.h"
 #include "platform/Paths.h"
 #include "platform/PipeClient.h"
@@ -25,39 +28,53 @@ using kv::bench::P99;
 // 24 out + 8 trailing bytes.
 constexpr size_t MESSAGE_SIZE = 80;
 
-void BM_SocketPairPingPong(benchmark::State& state) {
-  int fds[2];
-  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
-    state.SkipWithError("socketpair failed");
-    return;
+std::string ScratchDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kvbench-XXXXXX").string();
+  return mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
+void BM_BareSocketTransaction(benchmark::State& state) {
+  const std::string dir = ScratchDir();
+  if (dir.empty()) return state.SkipWithError("mkdtemp failed");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = dir + "/bare";
+  std::copy(path.begin(), path.end(), address.sun_path);
+  const auto* where = reinterpret_cast<const sockaddr*>(&address);
+  const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (listener < 0 || bind(listener, where, sizeof address) != 0 || listen(listener, 16) != 0) {
+    if (listener >= 0) close(listener);
+    std::filesystem::remove_all(dir);
+    return state.SkipWithError("listening socket failed");
   }
-  std::thread echo([fd = fds[1]] {
+  std::thread echo([listener] {
     uint8_t buf[1024];
-    for (;;) {
+    for (int fd; (fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; close(fd)) {
       ssize_t n = recv(fd, buf, sizeof buf, 0);
-      if (n <= 0 || send(fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) return;
+      if (n > 0) send(fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL);
     }
   });
   std::vector<uint8_t> msg(MESSAGE_SIZE, 0x5A);
   for (auto _ : state) {
-    if (send(fds[0], msg.data(), msg.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(msg.size()) ||
-        recv(fds[0], msg.data(), msg.size(), 0) != static_cast<ssize_t>(msg.size())) {
-      state.SkipWithError("ping-pong failed");
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    const bool ok = fd >= 0 && connect(fd, where, sizeof address) == 0 &&
+                    send(fd, msg.data(), msg.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(msg.size()) &&
+                    recv(fd, msg.data(), msg.size(), 0) == static_cast<ssize_t>(msg.size());
+    if (fd >= 0) close(fd);
+    if (!ok) {
+      state.SkipWithError("bare transaction failed");
       break;
     }
   }
-  shutdown(fds[0], SHUT_RDWR);
+  shutdown(listener, SHUT_RDWR);  // ends the accept
   echo.join();
-  close(fds[0]);
-  close(fds[1]);
+  close(listener);
+  std::filesystem::remove_all(dir);
 }
 
 void BM_PipeTransaction(benchmark::State& state) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kvbench-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) {
-    state.SkipWithError("mkdtemp failed");
-    return;
-  }
+  std::string tmpl = ScratchDir();
+  if (tmpl.empty()) return state.SkipWithError("mkdtemp failed");
   const kv::CPaths paths = kv::CPaths::UnderPrefix(tmpl);
   const char* const name = "\\\\.\\pipe\\{kv-bench}";
   {
@@ -94,13 +111,13 @@ void BM_PipeTransaction(benchmark::State& state) {
   std::filesystem::remove_all(tmpl);
 }
 
-BENCHMARK(BM_SocketPairPingPong)
-    ->Repetitions(25)
+BENCHMARK(BM_BareSocketTransaction)
+    ->Repetitions(kv::bench::Runs(25))
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("p99", P99)
     ->UseRealTime();
 BENCHMARK(BM_PipeTransaction)
-    ->Repetitions(25)
+    ->Repetitions(kv::bench::Runs(25))
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("p99", P99)
     ->UseRealTime();

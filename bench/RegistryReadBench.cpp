@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRuns.h"
 #include "bench/Percentile.h"
 #include "platform/Paths.h"
 #include "platform/posix/SqliteRegistry.h"
@@ -234,15 +235,15 @@ void BM_SqliteSelectAllNames(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RegistryQueryDword)
-    ->Repetitions(9)
+    ->Repetitions(kv::bench::Runs(9))
     ->ComputeStatistics("p99", P99)
     ->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SqliteKeyedRead)
-    ->Repetitions(9)
+    ->Repetitions(kv::bench::Runs(9))
     ->ComputeStatistics("p99", P99)
     ->DisplayAggregatesOnly(true);
 
-BENCHMARK(BM_RegistryEnumSubkeys)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_SqliteSelectAllNames)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_RegistryEnumSubkeys)->Unit(benchmark::kMillisecond)->Repetitions(kv::bench::Runs(5))->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SqliteSelectAllNames)->Unit(benchmark::kMillisecond)->Repetitions(kv::bench::Runs(5))->DisplayAggregatesOnly(true);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/BenchRuns.h"
 #include "platform/Paths.h"
 #include "platform/posix/FileSystemParameters.h"
 #include "platform/posix/PosixHostNames.h"
@@ -145,7 +146,7 @@ void BM_TestDisplayOpenTenSeconds(benchmark::State& state) {
       window.show();
       const double cpu = CpuSeconds();
       const auto start = Clock::now();
-      QTimer::singleShot(10000, &app, &QApplication::quit);
+      QTimer::singleShot(kv::bench::Runs(10000, 500), &app, &QApplication::quit);
       app.exec();
       const double wall = std::chrono::duration<double>(Clock::now() - start).count();
       state.counters["cpu_percent"] = 100.0 * (CpuSeconds() - cpu) / wall;
@@ -157,5 +158,5 @@ void BM_TestDisplayOpenTenSeconds(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TestDisplayRefreshPass)->MinTime(2.0);
+BENCHMARK(BM_TestDisplayRefreshPass)->MinTime(kv::bench::QuickRun() ? 0.01 : 2.0);
 BENCHMARK(BM_TestDisplayOpenTenSeconds)->Iterations(1)->Unit(benchmark::kSecond);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchRuns.h"
 #include "bench/Percentile.h"
 #include "common/CommandCodes.h"
 #include "common/PipeNames.h"
@@ -82,48 +83,70 @@ BENCHMARK(BM_ServiceGetDriverInfo)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(40)
+    ->Repetitions(kv::bench::Runs(40))
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("p99", P99);
 
+// Our own pipe with an echo thread, set up once like the service's and proven serving before
+// any request is timed: a first request must not race the thread's start.
+struct Echo {
+  test::CTempPrefix m_prefix;
+  CPipeServer m_server{m_prefix.Paths(), "bench-echo"};
+  std::thread m_thread;
+  bool m_bReady = false;
+
+  Echo() {
+    if (m_server.Create() != 0) return;
+    m_thread = std::thread([this] {
+      std::vector<uint8_t> buffer(1024);
+      PeerCredentials peer;
+      while (m_server.Connect(&peer) == 0) {
+        size_t read = 0;
+        if (m_server.Read(buffer.data(), buffer.size(), &read, 1000) == 0 && read > 0)
+          m_server.Write(buffer.data(), read);
+        m_server.Disconnect();
+      }
+    });
+    std::vector<uint8_t> message(64, 0x5A);
+    m_bReady = RoundTrip(&message);
+  }
+
+  ~Echo() {
+    m_server.Stop();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+  bool RoundTrip(std::vector<uint8_t>* message) {
+    CPipeClient client(m_prefix.Paths(), "bench-echo");
+    size_t written = 0, read = 0;
+    bool ok = client.Open() == 0 && client.Write(message->data(), message->size(), &written) == 0 &&
+              client.Read(message->data(), message->size(), &read, 5000) == 0 && read == message->size();
+    client.Close();
+    return ok;
+  }
+};
+
 void BM_BareConnectPerRequest(benchmark::State& state) {
-  test::CTempPrefix prefix;
-  CPipeServer server(prefix.Paths(), "bench-echo");
-  if (server.Create() != 0) {
-    state.SkipWithError("pipe server not created");
+  static Echo echo;
+  if (!echo.m_bReady) {
+    state.SkipWithError("echo pipe not serving");
     return;
   }
-  std::thread echo([&server] {
-    std::vector<uint8_t> buffer(1024);
-    PeerCredentials peer;
-    while (server.Connect(&peer) == 0) {
-      size_t read = 0;
-      if (server.Read(buffer.data(), buffer.size(), &read, 1000) == 0 && read > 0)
-        server.Write(buffer.data(), read);
-      server.Disconnect();
-    }
-  });
   std::array<uint8_t, 24> zeros{};
   std::vector<uint8_t> message;
   PipeRequest::Build(COMMAND_GET_DRIVER_INFO, zeros, 24, &message);
   for (auto _ : state) {
-    CPipeClient client(prefix.Paths(), "bench-echo");
-    size_t written = 0, read = 0;
-    if (client.Open() != 0 || client.Write(message.data(), message.size(), &written) != 0 ||
-        client.Read(message.data(), message.size(), &read, 5000) != 0) {
+    if (!echo.RoundTrip(&message)) {
       state.SkipWithError("round trip failed");
       break;
     }
-    client.Close();
   }
-  server.Stop();
-  echo.join();
 }
 BENCHMARK(BM_BareConnectPerRequest)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(40)
+    ->Repetitions(kv::bench::Runs(40))
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("p99", P99);
 

@@ -1,5 +1,5 @@
 // Costs of the tray application's memory log and settings store: appending to the log
-// against a plain copy of the same bytes, and one settings getter over real SQLite hives.
+// against a copy of the same bytes under a lock, and one settings getter over real SQLite hives.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -7,9 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "bench/BenchRuns.h"
 #include "bench/Percentile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -30,14 +32,17 @@ const std::string& Text() {
   return text;
 }
 
-void BM_Memcpy64(benchmark::State& state) {
+// The floor for an append: the same copy under the lock the log needs to be shared by threads.
+void BM_LockedMemcpy64(benchmark::State& state) {
   std::vector<char> buffer(kLogBytes + 1);
+  std::mutex mutex;
   const char* text = Text().c_str();
   // The length is known only at run time, as it is to the log.
   size_t length = Text().size();
   benchmark::DoNotOptimize(length);
   size_t pos = 0;
   for (auto _ : state) {
+    std::lock_guard<std::mutex> lock(mutex);
     if (pos + length > kLogBytes) pos = 0;
     std::memcpy(buffer.data() + pos, text, length);
     pos += length;
@@ -96,7 +101,7 @@ void BM_SettingsGetterTwoHives(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Memcpy64)->Repetitions(10)->ComputeStatistics("p99", P99)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MemoryLogAppend64)->Repetitions(10)->ComputeStatistics("p99", P99)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MemoryLogAppendWithTime64)->Repetitions(10)->ComputeStatistics("p99", P99)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SettingsGetterTwoHives)->Repetitions(10)->ComputeStatistics("p99", P99)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LockedMemcpy64)->Repetitions(kv::bench::Runs(10))->ComputeStatistics("p99", P99)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MemoryLogAppend64)->Repetitions(kv::bench::Runs(10))->ComputeStatistics("p99", P99)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MemoryLogAppendWithTime64)->Repetitions(kv::bench::Runs(10))->ComputeStatistics("p99", P99)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SettingsGetterTwoHives)->Repetitions(kv::bench::Runs(10))->ComputeStatistics("p99", P99)->ReportAggregatesOnly(true);

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/BenchRuns.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DesktopSession.h"
 #include "tests/support/TempPrefix.h"
@@ -73,6 +74,6 @@ void BM_StartToTray(benchmark::State& state) {
   state.counters["bare_qt_rss_kib"] = static_cast<double>(bareKiB);
   unsetenv("KV_HID");
 }
-BENCHMARK(BM_StartToTray)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartToTray)->Iterations(kv::bench::Runs(3))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchRuns.h"
 #include "bench/Percentile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DesktopSession.h"
@@ -70,11 +71,12 @@ Usage UsageOf(pid_t pid) {
   return u;
 }
 
-// CPU milliseconds and wake-ups over 10 s of rest, and the memory held then.
+// CPU milliseconds and wake-ups over 10 s of rest (1 s in the quick test run), and the
+// memory held then.
 Usage IdleOver10s(pid_t pid) {
-  std::this_thread::sleep_for(2s);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kv::bench::Runs(2000, 200)));
   const Usage before = UsageOf(pid);
-  std::this_thread::sleep_for(10s);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kv::bench::Runs(10000, 1000)));
   Usage after = UsageOf(pid);
   after.m_dCpuMs -= before.m_dCpuMs;
   after.m_lSwitches -= before.m_lSwitches;
@@ -129,7 +131,7 @@ void BM_TrayAtRestAndMenu(benchmark::State& state) {
     int x, y, w, h;
     const auto icons = desktop.TrayIcons();
     if (icons.empty() || !desktop.Geometry(icons[0], &x, &y, &w, &h)) break;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < kv::bench::Runs(15); ++i) {
       // The pointer rests on the icon first; the time runs from the button's press and
       // release, sent straight to the server (a tool started per click costs 100 ms).
       desktop.Run("xdotool mousemove --sync " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2));
@@ -156,7 +158,6 @@ void BM_TrayAtRestAndMenu(benchmark::State& state) {
   state.counters["tabrix_wakeups_10s"] = static_cast<double>(rest.m_lSwitches);
   state.counters["bare_cpu_ms_10s"] = bareRest.m_dCpuMs;
   state.counters["bare_wakeups_10s"] = static_cast<double>(bareRest.m_lSwitches);
-  state.counters["firmware_passes_10s"] = 10000.0 / 40.0;  // the worker's 40 ms floor
   state.counters["tabrix_rss_kib"] = static_cast<double>(rest.m_lRssKiB);
   state.counters["bare_rss_kib"] = static_cast<double>(bareRest.m_lRssKiB);
   std::sort(clickMs.begin(), clickMs.end());

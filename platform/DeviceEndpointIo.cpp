@@ -1,6 +1,11 @@
 // The OS-neutral half of CDeviceEndpointIo: the call-id table, cancelling, time-outs, the
 // reader and the open handshake. It must stay OS-independent; the backends supply only the
 // connection (platform/DeviceEndpointLink.h).
+//
+// Whoever waits for an answer reads the link itself while nobody else does, and hands on
+// what it reads that is not its own: a synchronous call normally gets its answer on its own
+// thread, without a wake-up of the reader thread and another back. The reader thread reads
+// only while an overlapped call is pending, for which nobody else waits on the link.
 #include "platform/DeviceEndpointIo.h"
 
 #include <algorithm>
@@ -23,7 +28,8 @@ namespace {
 class CEndpointHandle final : public DeviceHandle {
  public:
   CEndpointHandle(std::unique_ptr<DeviceEndpointLink> link, int callTimeoutMs)
-      : m_pLink(std::move(link)), m_iCallTimeoutMs(callTimeoutMs) {
+      : m_pLink(std::move(link)), m_iCallTimeoutMs(callTimeoutMs),
+        m_buffer(DEVICE_ANSWER_HEADER_SIZE + DEVICE_MAX_DATA) {
     m_reader = std::thread([this] { ReadAnswers(); });
   }
 
@@ -112,17 +118,68 @@ class CEndpointHandle final : public DeviceHandle {
       m_pending.erase(id);
       Finish(&call, sendError);
     }
-    auto done = [&call] { return call.m_bDone; };
-    if (overlapped || m_iCallTimeoutMs < 0) {
-      m_cv.wait(lock, done);
-    } else if (!m_cv.wait_for(lock, std::chrono::milliseconds(m_iCallTimeoutMs), done)) {
-      m_pending.erase(id);  // a late answer finds no call and is dropped
-      Finish(&call, ERROR_CODE_TIMEOUT);
+    if (overlapped) {
+      m_cv.notify_all();  // the reader thread now has something to read for
+      m_cv.wait(lock, [&call] { return call.m_bDone; });
+    } else {
+      AwaitAnswer(lock, id, &call);
     }
     if (returned) *returned = call.m_uReturned;
     uint32_t error = call.m_uError;
     if (--m_iInFlight == 0) m_cv.notify_all();
     return error;
+  }
+
+  // A synchronous call: reads the link itself whenever nobody else does, else waits for the
+  // one who does to hand over its answer or the link.
+  void AwaitAnswer(std::unique_lock<std::mutex>& lock, uint32_t id, PendingCall* call) {
+    const bool bounded = m_iCallTimeoutMs >= 0;
+    using SteadyClock = std::chrono::steady_clock;
+    const auto deadline =
+        SteadyClock::now() + std::chrono::milliseconds(bounded ? m_iCallTimeoutMs : 0);
+    while (!call->m_bDone) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+      if (bounded && left.count() <= 0) break;
+      if (m_bReading) {
+        auto handedOver = [this, call] { return call->m_bDone || !m_bReading; };
+        if (bounded) m_cv.wait_until(lock, deadline, handedOver);
+        else m_cv.wait(lock, handedOver);
+        continue;
+      }
+      m_bReading = true;
+      lock.unlock();
+      ReadOne(bounded ? static_cast<int>(left.count()) : -1);
+      lock.lock();
+      m_bReading = false;
+      m_cv.notify_all();  // the link is free for the reader thread or another caller
+    }
+    if (!call->m_bDone) {
+      m_pending.erase(id);  // a late answer finds no call and is dropped
+      Finish(call, ERROR_CODE_TIMEOUT);
+    }
+  }
+
+  // Reads and hands on one message, by whoever holds m_bReading; a link that is gone fails
+  // every pending call.
+  void ReadOne(int timeoutMs) {
+    size_t length = 0;
+    const uint32_t rc = m_pLink->Receive(m_buffer, timeoutMs, &length);
+    if (rc == ERROR_CODE_TIMEOUT) return;
+    if (rc == ERROR_CODE_MORE_DATA || (rc == ERROR_CODE_SUCCESS && length > 0)) {
+      Deliver(std::span(m_buffer.data(), length), rc == ERROR_CODE_SUCCESS);
+      return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_uDeadError)
+      m_uDeadError = m_bClosing ? ERROR_CODE_OPERATION_ABORTED : ERROR_CODE_DEVICE_NOT_CONNECTED;
+    for (auto& [callId, pending] : m_pending) Finish(pending, m_uDeadError);
+    m_pending.clear();
+    m_cv.notify_all();
+  }
+
+  bool OverlappedPending() const {
+    return std::any_of(m_pending.begin(), m_pending.end(),
+                       [](const auto& p) { return p.second->m_bOverlapped; });
   }
 
   // whole: the message is all there (not cut to the buffer); a cut one still fails its call.
@@ -147,24 +204,20 @@ class CEndpointHandle final : public DeviceHandle {
     m_cv.notify_all();
   }
 
+  // The reader thread: reads for overlapped calls while no caller reads for itself.
   void ReadAnswers() {
-    std::vector<uint8_t> buffer(DEVICE_ANSWER_HEADER_SIZE + DEVICE_MAX_DATA);
+    std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-      size_t length = 0;
-      uint32_t rc = m_pLink->Receive(buffer, -1, &length);
-      if (rc == ERROR_CODE_MORE_DATA) {
-        Deliver(std::span(buffer.data(), length), false);
-        continue;
-      }
-      if (rc != ERROR_CODE_SUCCESS || length == 0) break;
-      Deliver(std::span(buffer.data(), length), true);
+      m_cv.wait(lock,
+                [this] { return m_bClosing || m_uDeadError || (!m_bReading && OverlappedPending()); });
+      if (m_bClosing || m_uDeadError) return;
+      m_bReading = true;
+      lock.unlock();
+      ReadOne(-1);
+      lock.lock();
+      m_bReading = false;
+      m_cv.notify_all();
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    uint32_t error = m_bClosing ? ERROR_CODE_OPERATION_ABORTED : ERROR_CODE_DEVICE_NOT_CONNECTED;
-    m_uDeadError = error;
-    for (auto& [id, call] : m_pending) Finish(call, error);
-    m_pending.clear();
-    m_cv.notify_all();
   }
 
   std::unique_ptr<DeviceEndpointLink> m_pLink;
@@ -174,6 +227,8 @@ class CEndpointHandle final : public DeviceHandle {
   std::mutex m_mutex;
   std::condition_variable m_cv;
   std::map<uint32_t, PendingCall*> m_pending;
+  std::vector<uint8_t> m_buffer;  // used by whoever holds m_bReading
+  bool m_bReading = false;        // someone is receiving on the link
   uint32_t m_uLastId = 0;
   uint32_t m_uDeadError = 0;
   bool m_bClosing = false;

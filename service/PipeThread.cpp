@@ -5,6 +5,7 @@
 
 #include "common/SystemError.h"
 #include "platform/Accounts.h"
+#include "platform/SleepPrecision.h"
 #include "service/RequestFrame.h"
 
 namespace kv {
@@ -37,6 +38,8 @@ void CPipeThread::Join() {
 }
 
 void CPipeThread::Run() {
+  // Every request waits out the settle pause; default timer slack would add to each.
+  TightenSleepsOfThisThread();
   while (ServeOne()) {
   }
 }

@@ -1,3 +1,6 @@
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <sys/time.h>
 #include <time.h>
 
@@ -5,6 +8,7 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/SleepPrecision.h"
 
 namespace kv {
 
@@ -37,6 +41,13 @@ uint64_t CSystemClock::Microseconds() {
   auto us = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
   return static_cast<uint64_t>(us.count());
+}
+
+void TightenSleepsOfThisThread() {
+#if defined(__linux__)
+  // 1 ns, the least there is: 0 would mean "back to the process default".
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
 }
 
 }  // namespace kv

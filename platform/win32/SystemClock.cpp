@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/Clock.h"
+#include "platform/SleepPrecision.h"
 
 namespace kv {
 
@@ -32,5 +33,8 @@ uint64_t CSystemClock::Microseconds() {
   uint64_t c = static_cast<uint64_t>(now.QuadPart);
   return (c / f) * 1000000u + (c % f) * 1000000u / f;
 }
+
+// Windows has no per-thread timer slack; its sleeps follow the system timer resolution.
+void TightenSleepsOfThisThread() {}
 
 }  // namespace kv

@@ -17,14 +17,19 @@ std::array<uint16_t, 4> CFirmwareReportDecoder::Words(const uint8_t* r) {
   return w;
 }
 
-// One record per report; only the end marker completes the answer.
+// One record per report; only the end marker completes the answer. Records past what the
+// table holds are counted, not kept, so that the end marker still ends the answer.
 bool CFirmwareReportDecoder::CheckData(const uint8_t* r, bool checkDataRequest) {
-  if (!checkDataRequest || m_uCheckCount >= MAX_CHECK_RECORDS) return false;
-  std::copy(r, r + PANEL_ANSWER_BYTES, m_checkData[m_uCheckCount].begin());
+  if (!checkDataRequest) return false;
   if (r[PANEL_AT_DATA] == PANEL_CHECK_DATA_END && r[PANEL_AT_DATA + 1] == PANEL_CHECK_DATA_END) {
     m_bCheckComplete = true;
     return true;
   }
+  if (m_uCheckCount >= MAX_CHECK_RECORDS) {
+    ++m_uCheckUnread;
+    return false;
+  }
+  std::copy(r, r + PANEL_ANSWER_BYTES, m_checkData[m_uCheckCount].begin());
   ++m_uCheckCount;
   return false;
 }
@@ -110,6 +115,7 @@ void CFirmwareReportDecoder::Clear(Answer a) {
     case Answer::CHECK:
       m_bCheckComplete = false;
       m_uCheckCount = 0;
+      m_uCheckUnread = 0;
       return;
     case Answer::SUM: m_bSumValid = false; return;
     case Answer::COMPAT: m_bCompatValid = false; return;

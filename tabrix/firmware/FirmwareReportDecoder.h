@@ -48,6 +48,8 @@ class CFirmwareReportDecoder {
   const std::array<uint16_t, 4>& ScreenPosition() const { return m_aScreenPos; }
   // The self-test records stored so far, end marker not counted.
   size_t CheckCount() const { return m_uCheckCount; }
+  // Records of the last answer past MAX_CHECK_RECORDS: ended by the marker, not kept.
+  size_t CheckUnread() const { return m_uCheckUnread; }
   const Record& CheckRecord(size_t index) const { return m_checkData[index]; }
 
  private:
@@ -61,6 +63,7 @@ class CFirmwareReportDecoder {
   uint8_t m_uDip = 0;
   std::vector<Record> m_checkData;
   size_t m_uCheckCount = 0;
+  size_t m_uCheckUnread = 0;
   uint32_t m_uCheckSum = 0, m_uCheckSumFlag = 0, m_uVersion = 0;
   std::array<uint16_t, 4> m_aCalib{}, m_aDevicePos{}, m_aScreenPos{};
 };

@@ -12,8 +12,9 @@ class CFirmwareServicePort final : public ServiceModePort {
   bool GetCheckSum(uint32_t* checksum, uint32_t* flag, uint32_t* version) override {
     return m_pFirmware && m_pFirmware->GetCheckSum(checksum, flag, version);
   }
-  bool GetCheckData(std::vector<CheckRecord>* records) override {
-    return m_pFirmware && m_pFirmware->GetCheckData(records);
+  bool GetCheckData(std::vector<CheckRecord>* records, size_t* unread) override {
+    *unread = 0;
+    return m_pFirmware && m_pFirmware->GetCheckData(records, unread);
   }
 
  private:

@@ -1,6 +1,9 @@
 #include "tabrix/firmware/ServiceModeDlg.h"
 
 #include <cstdio>
+#include <string>
+
+#include "resources/TextFormat.h"
 
 namespace kv {
 
@@ -13,6 +16,7 @@ constexpr uint32_t TEXT_CHECK = 61203;
 constexpr uint32_t TEXT_ALL = 61204;
 constexpr uint32_t TEXT_ERROR = 61205;
 constexpr uint32_t TEXT_NO_FAILURE_DATA = 61206;
+constexpr uint32_t TEXT_RECORDS_UNREAD = 61207;
 constexpr size_t BOARD_BYTE = 2;
 constexpr size_t SENSOR_BYTE = 3;
 constexpr size_t BITS_BYTE = 6;
@@ -83,7 +87,8 @@ void CServiceModeDlg::BeginSelfTest() {
   m_sensor.assign(static_cast<size_t>(BoardCount()), NO_DATA);
 }
 
-bool CServiceModeDlg::FinishSelfTest(bool received, const std::vector<CheckRecord>& records) {
+bool CServiceModeDlg::FinishSelfTest(bool received, const std::vector<CheckRecord>& records,
+                                     size_t unread) {
   if (!received) {
     m_ctx.m_boxes.Show(m_ctx.m_strings.Get(TEXT_NO_FAILURE_DATA), m_ctx.m_sTitle,
                        MBF_OK | MBF_ICON_HAND | MBF_TOPMOST | MBF_SET_FOREGROUND);
@@ -92,14 +97,20 @@ bool CServiceModeDlg::FinishSelfTest(bool received, const std::vector<CheckRecor
   CountFailures(records);
   FillBoards();
   FillPoints(records);
+  if (unread > 0) {
+    const std::string text = m_ctx.m_strings.Get(TEXT_RECORDS_UNREAD);
+    m_ctx.m_boxes.Show(CTextFormat::Insert(text, {std::to_string(unread)}), m_ctx.m_sTitle,
+                       MBF_OK | MBF_ICON_EXCLAMATION | MBF_TOPMOST | MBF_SET_FOREGROUND);
+  }
   return true;
 }
 
 bool CServiceModeDlg::RunSelfTest() {
   BeginSelfTest();
   std::vector<CheckRecord> records;
-  const bool received = m_ctx.m_port.GetCheckData(&records);
-  return FinishSelfTest(received, records);
+  size_t unread = 0;
+  const bool received = m_ctx.m_port.GetCheckData(&records, &unread);
+  return FinishSelfTest(received, records, unread);
 }
 
 void CServiceModeDlg::CountFailures(const std::vector<CheckRecord>& records) {

@@ -51,7 +51,9 @@ class CServiceModeDlg {
   // while the guide banner shows: Begin resets the counters, Finish takes the answer.
   void BeginSelfTest();
   // False when the panel gave no records ("Unable to obtain failure data." was shown).
-  bool FinishSelfTest(bool received, const std::vector<CheckRecord>& records);
+  // unread: records the panel sent past what the list holds; the list shows the rest and a
+  // message says how many are missing.
+  bool FinishSelfTest(bool received, const std::vector<CheckRecord>& records, size_t unread = 0);
   bool RunSelfTest();
 
   int32_t LedCount(int board) const { return Counter(m_led, board); }

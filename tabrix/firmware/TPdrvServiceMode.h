@@ -62,7 +62,8 @@ class CTPdrvServiceMode : public FirmwareCalibrationPort {
   bool TouchInProgress() const { return m_touch.TouchInProgress(); }
 
   bool GetDipSWStatus(uint8_t* value);
-  bool GetCheckData(std::vector<Record>* list);
+  // unread (may be null): records the panel sent past MAX_CHECK_RECORDS; those kept stand.
+  bool GetCheckData(std::vector<Record>* list, size_t* unread = nullptr);
   bool SetInputMode(uint32_t value) { return WriteOnly(FirmwareCommand::SET_INPUT_MODE, value); }
   bool SetRegionDetection(uint32_t value) {
     return WriteOnly(FirmwareCommand::SET_REGION_DETECTION, value);

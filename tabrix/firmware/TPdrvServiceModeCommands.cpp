@@ -89,9 +89,11 @@ bool CTPdrvServiceMode::SetCalibrationData(int32_t w0, int32_t w1, int32_t w2, i
 }
 
 // The records that fit the board layout of the model matched when the port opened (which
-// may have been for this very request); all of them or none.
-bool CTPdrvServiceMode::GetCheckData(std::vector<Record>* list) {
+// may have been for this very request); all of them or none. A panel that reports more than
+// the table holds gets the first MAX_CHECK_RECORDS, and *unread says how many more it sent.
+bool CTPdrvServiceMode::GetCheckData(std::vector<Record>* list, size_t* unread) {
   constexpr FirmwareCommand CHECK = FirmwareCommand::GET_CHECK_DATA;
+  if (unread) *unread = 0;
   if (!Acts(CHECK)) return true;
   std::lock_guard<std::mutex> lock(m_callerMutex);
   if (list) list->clear();
@@ -114,12 +116,14 @@ bool CTPdrvServiceMode::GetCheckData(std::vector<Record>* list) {
       }
     }
   }
-  m_trace.Caller("iAddData=" + std::to_string(added) +
-                 " iCountCheckData=" + std::to_string(expected));
-  if (!ok || added != expected) {
+  const size_t cut = ok ? m_decoder.CheckUnread() : 0;
+  m_trace.Caller("iAddData=" + std::to_string(added) + " iCountCheckData=" + std::to_string(expected) +
+                 (cut ? " iUnread=" + std::to_string(cut) : std::string()));
+  if (!ok || (added != expected && cut == 0)) {
     if (list) list->clear();
     return false;
   }
+  if (unread) *unread = cut;
   return true;
 }
 

@@ -58,6 +58,7 @@ class CTestDevice : public CDeviceEndpointServer::Handler {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_held.push_back(reply);
         m_lastHeld = reply;
+        ++m_iHeld;
         m_holding.Set();
         break;
       }
@@ -83,6 +84,7 @@ class CTestDevice : public CDeviceEndpointServer::Handler {
 
   std::atomic<int> m_iOpens{0};
   std::atomic<int> m_iCloses{0};
+  std::atomic<int> m_iHeld{0};
   CEvent m_holding{false};
   CEvent m_closed{false};
 
@@ -148,6 +150,50 @@ TEST_F(DeviceEndpointTest, SynchronousCallsProceedWhileAnOverlappedCallIsPending
   auto [error, out] = pending.get();
   EXPECT_EQ(error, 0u);
   EXPECT_EQ(out, status);
+}
+
+// Synchronous callers on several threads and no overlapped call: whoever reads the link hands
+// the others their answers, whichever order they come in.
+TEST_F(DeviceEndpointTest, SynchronousCallersOnSeveralThreadsEachGetTheirOwnAnswer) {
+  ASSERT_EQ(m_server.Start(), 0u);
+  std::unique_ptr<DeviceHandle> handle;
+  ASSERT_EQ(m_io.Open(DEVICE, &handle), 0u);
+  // Two calls the device holds: their callers wait while the others' answers pass by.
+  std::vector<std::future<std::pair<uint32_t, Bytes>>> held;
+  for (int i = 0; i < 2; ++i) {
+    held.push_back(std::async(std::launch::async, [&handle] {
+      Bytes out(24, 0);
+      uint32_t returned = 0;
+      uint32_t e = handle->Control(HOLD, Bytes(24, 0), out, &returned);
+      out.resize(returned);
+      return std::make_pair(e, out);
+    }));
+  }
+  for (auto deadline = std::chrono::steady_clock::now() + Ms(5000);
+       m_device.m_iHeld < 2 && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(Ms(1));
+  ASSERT_EQ(m_device.m_iHeld, 2);
+  std::vector<std::future<int>> echoes;
+  for (uint8_t t = 1; t <= 4; ++t) {
+    echoes.push_back(std::async(std::launch::async, [&handle, t] {
+      int wrong = 0;
+      for (uint8_t i = 0; i < 50; ++i) {
+        Bytes in{t, i}, out(2, 0);
+        uint32_t returned = 0;
+        if (handle->Control(ECHO, in, out, &returned) != 0 || out != Bytes{i, t}) ++wrong;
+      }
+      return wrong;
+    }));
+  }
+  for (auto& e : echoes) EXPECT_EQ(e.get(), 0);
+  for (auto& h : held) EXPECT_NE(h.wait_for(Ms(0)), std::future_status::ready);
+  Bytes status(24, 0x3C);
+  uint32_t returned = 0;
+  ASSERT_EQ(handle->Control(RELEASE, status, {}, &returned), 0u);
+  for (auto& h : held) {
+    ASSERT_EQ(h.wait_for(Ms(5000)), std::future_status::ready);
+    EXPECT_EQ(h.get(), std::make_pair(0u, status));
+  }
 }
 
 TEST_F(DeviceEndpointTest, CancelAndCloseEndThePendingCallWithAborted) {

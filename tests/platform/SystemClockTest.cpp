@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
+#include <thread>
+
 #include "platform/Clock.h"
+#include "platform/SleepPrecision.h"
 
 namespace kv {
 namespace {
@@ -30,6 +37,27 @@ TEST(SystemClock, LocalTimeFieldsInRange) {
   EXPECT_LE(t.m_iMilliseconds, 999);
   EXPECT_LE(t.m_iDayOfWeek, 6);
 }
+
+#if defined(__linux__)
+TEST(SystemClock, TightenedSleepsOnlyOnTheCallingThread) {
+  const long before = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+  long inside = -1;
+  std::thread([&inside] {
+    TightenSleepsOfThisThread();
+    inside = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+  }).join();
+  EXPECT_EQ(inside, 1);
+  EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), before);
+}
+#else
+TEST(SystemClock, TighteningSleepsIsHarmless) {
+  TightenSleepsOfThisThread();
+  CSystemClock clock;
+  const uint64_t micros = clock.Microseconds();
+  clock.Sleep(10);
+  EXPECT_GE(clock.Microseconds() - micros, 9000u);
+}
+#endif
 
 }  // namespace
 }  // namespace kv

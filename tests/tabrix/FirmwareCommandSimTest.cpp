@@ -26,11 +26,13 @@ using Id = std::pair<int, int>;  // board number (from 1), sensor number (from 1
 // two boards of 200 (400 records: more than the HID class keeps by default, fewer than the
 // link asks it to keep).
 constexpr const char* MODEL_INI =
-    "[MODEL]\nModel1=TEST-BOARDS\nModel2=TEST-FLOOD\n"
+    "[MODEL]\nModel1=TEST-BOARDS\nModel2=TEST-FLOOD\nModel3=TEST-HUGE\n"
     "[TEST-BOARDS]\nVendorID=2F11\nProductID=5A77\nColNumber=col01\nVerticalPCB=2\n"
     "HorizontalPCB=1\nSensorList=4|3|5\nType=1\n"
     "[TEST-FLOOD]\nVendorID=2F11\nProductID=5A78\nColNumber=col01\nVerticalPCB=2\n"
-    "HorizontalPCB=0\nSensorList=200|200\nType=1\n";
+    "HorizontalPCB=0\nSensorList=200|200\nType=1\n"
+    "[TEST-HUGE]\nVendorID=2F11\nProductID=5A79\nColNumber=col01\nVerticalPCB=4\n"
+    "HorizontalPCB=3\nSensorList=200|200|200|200|200|200|200\nType=1\n";
 
 std::vector<Id> Layout(const std::vector<int>& sensors) {
   std::vector<Id> ids;
@@ -143,6 +145,28 @@ TEST_F(FirmwareCommandTest, UnpacedFloodOfRecordsArrivesWhole) {
     std::vector<Record> list;
     EXPECT_TRUE(m_link->GetCheckData(&list));
     EXPECT_EQ(IdsOf(list), boards);
+  }
+}
+
+// 1400 sensors: more records than the link's table holds. The end marker must still end the
+// answer (not the command time-out), with the records that fit and how many did not.
+TEST_F(FirmwareCommandTest, MoreRecordsThanTheTableHoldsEndWithWhatWasRead) {
+  FirmwareLinkTimeouts waits = test::ShortFirmwareWaits();
+  waits.m_iCommandMs = 20000;  // far beyond the records' own time, so a missed end shows
+  Start({"--vid", "0x2F11", "--pid", "0x5A79"}, waits);
+  const std::vector<Id> boards = Layout({200, 200, 200, 200, 200, 200, 200});
+  LoadRecords(boards);
+  ASSERT_EQ(m_panel("pace 1"), "ok");
+  constexpr size_t HELD = CTPdrvServiceMode::MAX_CHECK_RECORDS;
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);  // the second request starts clean after a cut one
+    std::vector<Record> list;
+    size_t unread = 0;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(m_link->GetCheckData(&list, &unread));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    EXPECT_EQ(unread, boards.size() - HELD);
+    EXPECT_EQ(IdsOf(list), std::vector<Id>(boards.begin(), boards.begin() + HELD));
   }
 }
 

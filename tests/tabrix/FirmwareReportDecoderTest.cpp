@@ -95,7 +95,7 @@ TEST_F(FirmwareReportDecoderTest, ShortForeignAndUnknownReports) {
   EXPECT_TRUE(Decode("01 63 00 00 00 00 00 00 00 00").m_bComplete);
 }
 
-TEST_F(FirmwareReportDecoderTest, SelfTestRecordsAreTakenOnlyForTheirRequestUpToTheLimit) {
+TEST_F(FirmwareReportDecoderTest, SelfTestRecordsAreTakenOnlyForTheirRequestAndCountedPastTheLimit) {
   m_decoder.Clear(Answer::CHECK);
   EXPECT_FALSE(Decode("01 02 01 01 58 02 00 00 00 00", false).m_bComplete);
   EXPECT_EQ(m_decoder.CheckCount(), 0u);
@@ -110,14 +110,22 @@ TEST_F(FirmwareReportDecoderTest, SelfTestRecordsAreTakenOnlyForTheirRequestUpTo
   EXPECT_TRUE(m_decoder.Valid(Answer::CHECK));
   EXPECT_EQ(m_decoder.CheckCount(), 2u);
 
-  // A flood past the limit is dropped, end marker included.
+  EXPECT_EQ(m_decoder.CheckUnread(), 0u);
+
+  // Records past the limit are counted, not kept; the end marker still ends the answer.
   m_decoder.Clear(Answer::CHECK);
   EXPECT_EQ(m_decoder.CheckCount(), 0u);
   for (size_t i = 0; i < CFirmwareReportDecoder::MAX_CHECK_RECORDS + 5; ++i)
-    Decode("01 02 01 01 58 02 00 00 00 00", true);
+    Decode(i < CFirmwareReportDecoder::MAX_CHECK_RECORDS ? "01 02 01 01 58 02 00 00 00 00"
+                                                         : "01 02 01 02 77 00 00 00 00 00",
+           true);
   EXPECT_EQ(m_decoder.CheckCount(), CFirmwareReportDecoder::MAX_CHECK_RECORDS);
-  EXPECT_FALSE(Decode("01 02 ff ff 00 00 00 00 00 00", true).m_bComplete);
-  EXPECT_FALSE(m_decoder.Valid(Answer::CHECK));
+  EXPECT_EQ(m_decoder.CheckUnread(), 5u);
+  EXPECT_EQ(m_decoder.CheckRecord(CFirmwareReportDecoder::MAX_CHECK_RECORDS - 1)[4], 0x58);
+  EXPECT_TRUE(Decode("01 02 ff ff 00 00 00 00 00 00", true).m_bComplete);
+  EXPECT_TRUE(m_decoder.Valid(Answer::CHECK));
+  m_decoder.Clear(Answer::CHECK);
+  EXPECT_EQ(m_decoder.CheckUnread(), 0u);
 }
 
 // Pen reports come back as decisions; nothing outside the decoder changes until they run.

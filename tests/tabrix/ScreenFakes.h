@@ -80,10 +80,12 @@ class CFakeServicePort final : public ServiceModePort {
     *version = m_uVersion;
     return m_bSumOk;
   }
-  bool GetCheckData(std::vector<CheckRecord>* records) override {
+  bool GetCheckData(std::vector<CheckRecord>* records, size_t* unread) override {
     *records = m_records;
+    *unread = m_uUnread;
     return m_bDataOk;
   }
+  size_t m_uUnread = 0;
   bool m_bSumOk = true, m_bDataOk = true;
   uint32_t m_uChecksum = 0x1a2b, m_uFlag = 1, m_uVersion = 0x010241;
   std::vector<CheckRecord> m_records;

@@ -164,6 +164,29 @@ TEST_F(ServiceModeTest, TwoThousandRecordsOfTheBuiltInModel) {
   EXPECT_EQ(dlg.Points().size(), 2000u - 557u);
 }
 
+TEST_F(ServiceModeTest, RecordsPastTheListAreToldAndTheRestShown) {
+  const ModelEntry model = SmallModel();
+  m_port.m_records = {Rec(1, 1, 0x11), Rec(1, 2, 0), Rec(1, 3, 0), Rec(1, 4, 0), Rec(2, 1, 0),
+                      Rec(2, 2, 0),    Rec(2, 3, 0), Rec(3, 1, 0), Rec(3, 2, 0x01)};
+  for (size_t unread : {size_t{0}, size_t{37}}) {
+    SCOPED_TRACE(unread);
+    m_boxes.m_shown.clear();
+    m_port.m_uUnread = unread;
+    CServiceModeDlg dlg = Dialog(&model);
+    ASSERT_TRUE(dlg.RunSelfTest());
+    EXPECT_EQ(dlg.Points().size(), 2u);
+    EXPECT_EQ(dlg.LedCount(0), 1);
+    if (unread == 0) {
+      EXPECT_TRUE(m_boxes.m_shown.empty());
+      continue;
+    }
+    ASSERT_EQ(m_boxes.m_shown.size(), 1u);
+    EXPECT_EQ(m_boxes.m_shown[0].m_sText,
+              "The panel reported 37 more records than the list can hold; they are not shown.");
+    EXPECT_EQ(m_boxes.m_shown[0].m_uFlags, MBF_OK | MBF_ICON_EXCLAMATION | MBF_TOPMOST | MBF_SET_FOREGROUND);
+  }
+}
+
 TEST_F(ServiceModeTest, NoFailureDataIsToldAndListsStayEmpty) {
   const ModelEntry model = SmallModel();
   m_port.m_bDataOk = false;

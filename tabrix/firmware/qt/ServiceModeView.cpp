@@ -121,9 +121,10 @@ void CServiceModeView::RunSelfTest() {
   // keep drawing meanwhile.
   std::vector<CheckRecord> records;
   bool received = false;
+  size_t unread = 0;
   QEventLoop wait;
   std::thread worker([&] {
-    received = m_port.GetCheckData(&records);
+    received = m_port.GetCheckData(&records, &unread);
     QMetaObject::invokeMethod(&wait, "quit", Qt::QueuedConnection);
   });
   wait.exec(QEventLoop::ExcludeUserInputEvents);
@@ -131,7 +132,7 @@ void CServiceModeView::RunSelfTest() {
   guide.close();
   QApplication::restoreOverrideCursor();
   setEnabled(true);
-  m_logic.FinishSelfTest(received, records);
+  m_logic.FinishSelfTest(received, records, unread);
   Mirror();
 }
 
