@@ -169,6 +169,8 @@ void BM_TrayAtRestAndMenu(benchmark::State& state) {
   state.counters["menu_median_ms"] = menuMs.empty() ? -1 : menuMs[menuMs.size() / 2];
   state.counters["menu_p99_ms"] = kv::bench::P99(menuMs);
   unsetenv("KV_HID");
+  // No menu at all is no figure: say so rather than print -1 as if it had been measured.
+  if (menuMs.empty()) state.SkipWithError("the tray menu never opened");
 }
 BENCHMARK(BM_TrayAtRestAndMenu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

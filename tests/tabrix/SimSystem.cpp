@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/PipeNames.h"
+#include "platform/posix/SqliteRegistry.h"
 
 namespace kv::test {
 
@@ -56,6 +57,13 @@ bool CSimSystem::StartService() {
 
 bool CSimSystem::StartWithPanel(CChildProcess* panel) {
   if (!StartDriver()) return false;
+  // A user who has been offered the first start's calibration already: its selection
+  // would otherwise stand in front of what the benchmarks measure.
+  CSqliteRegistry registry(m_prefix.Paths());
+  const char* modelKey = "SOFTWARE\\KAVRO\\Corvane\\Setting\\VT-R700A";
+  if (registry.CreateKey(RegistryHive::CURRENT_USER, modelKey) != 0 ||
+      registry.SetDword(RegistryHive::CURRENT_USER, modelKey, "StartupCalibDisp", 0) != 0)
+    return false;
   setenv("KV_SERVICE_MANAGER", "1", 1);
   const bool service = StartService();
   unsetenv("KV_SERVICE_MANAGER");
