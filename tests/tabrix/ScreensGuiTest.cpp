@@ -2,6 +2,8 @@
 // holds, typing and clicking reach the logic, and the test display ignores Enter and Esc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "tabrix/ui/TextContrast.h"
 #include "tabrix/ui/qt/ClickPicture.h"
 #include "tabrix/ui/qt/DblClickIntervalSetPageView.h"
 #include "tabrix/ui/qt/DblClickSetPageView.h"
@@ -195,7 +198,14 @@ TEST_F(ScreensGuiTest, ServiceModeListsAndVerdictColour) {
   CServiceModeView view(logic, port, m_strings, BannerLook{});
   EXPECT_EQ(view.VersionField()->text(), " 1.02A");
   EXPECT_EQ(view.VerdictField()->text(), "OK");
-  EXPECT_EQ(view.VerdictField()->palette().color(QPalette::Text), QColor(0, 255, 0));
+  // Green, and readable on the field.
+  const auto readable = [](QLineEdit* field) {
+    const QPalette p = field->palette();
+    return ContrastRatio(p.color(QPalette::Text).rgb() & 0xFFFFFF, p.color(QPalette::Base).rgb() & 0xFFFFFF);
+  };
+  const QColor ok = view.VerdictField()->palette().color(QPalette::Text);
+  EXPECT_GT(ok.green(), 2 * std::max(ok.red(), ok.blue()));
+  EXPECT_GE(readable(view.VerdictField()), CONTRAST_TEXT);
   ASSERT_EQ(view.BoardList()->topLevelItemCount(), 2);
   EXPECT_EQ(view.BoardList()->topLevelItem(0)->text(1), "Check");
   EXPECT_EQ(view.BoardList()->columnWidth(0), 78);
@@ -208,7 +218,9 @@ TEST_F(ScreensGuiTest, ServiceModeListsAndVerdictColour) {
   firmware.OnInitDialog();
   CServiceMode2View view2(firmware, m_strings);
   EXPECT_EQ(view2.UsbField()->text(), "Button");
-  EXPECT_EQ(view2.VerdictField()->palette().color(QPalette::Text), QColor(255, 0, 0));
+  const QColor ng = view2.VerdictField()->palette().color(QPalette::Text);
+  EXPECT_GT(ng.red(), 2 * std::max(ng.green(), ng.blue()));
+  EXPECT_GE(readable(view2.VerdictField()), CONTRAST_TEXT);
   Shoot(view2, "service-mode2");
 }
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "tabrix/ui/qt/QtText.h"
+#include "tabrix/ui/qt/ReadableColour.h"
 
 namespace kv {
 
@@ -29,9 +30,8 @@ CServiceMode2View::CServiceMode2View(const CServiceMode2Dlg& logic, const CStrin
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance("Touch panel") + 16);
   }
   if (logic.VerdictColoured()) {
-    const uint32_t rgb = logic.VerdictColour();
     QPalette palette = m_pVerdict->palette();
-    palette.setColor(QPalette::Text, QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    palette.setColor(QPalette::Text, ReadableFieldColour(logic.VerdictColour(), *m_pVerdict));
     m_pVerdict->setPalette(palette);
   }
   auto* group = new QGroupBox(QtText(strings, TEXT_SERVICE_INFO), this);

@@ -14,6 +14,7 @@
 
 #include "tabrix/ui/qt/BannerDialog.h"
 #include "tabrix/ui/qt/QtText.h"
+#include "tabrix/ui/qt/ReadableColour.h"
 
 namespace kv {
 
@@ -33,8 +34,6 @@ void AddRows(QTreeWidget* list, const std::vector<std::array<std::string, N>>& r
     }
   }
 }
-
-QColor Colour(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 }  // namespace
 
@@ -103,7 +102,7 @@ void CServiceModeView::Mirror() {
   m_pVersion->setText(QString::fromStdString(info.m_sVersion));
   m_pVerdict->setText(QString::fromStdString(info.m_sVerdict));
   QPalette palette = m_pVerdict->palette();
-  palette.setColor(QPalette::Text, info.m_bValid ? Colour(info.VerdictColour())
+  palette.setColor(QPalette::Text, info.m_bValid ? ReadableFieldColour(info.VerdictColour(), *m_pVerdict)
                                                  : this->palette().color(QPalette::Text));
   m_pVerdict->setPalette(palette);
   m_pChecksum->setText(QString::fromStdString(info.m_sChecksum));
