@@ -76,7 +76,8 @@ CChangeDisplayView::CChangeDisplayView(const std::string& caption, const CString
   // question, never below the resource's.
   m_iTextWidth = width - unitX * 6 - iconSize;
   m_pText->setFixedWidth(m_iTextWidth);
-  setMinimumHeight(HEIGHT_DLU * unitY / 8);
+  m_iResourceHeight = HEIGHT_DLU * unitY / 8;
+  setMinimumHeight(m_iResourceHeight);
   setFixedWidth(width);
   FitText();
 }
@@ -84,12 +85,17 @@ CChangeDisplayView::CChangeDisplayView(const std::string& caption, const CString
 CChangeDisplayView::~CChangeDisplayView() = default;
 
 void CChangeDisplayView::FitText() {
+  // A label measures no less than its minimum: let go of the last question's first.
+  m_pText->setMinimumHeight(0);
   const int textHeight = m_pText->heightForWidth(m_iTextWidth);
   m_pText->setMinimumHeight(textHeight > 0 ? textHeight : 0);
+  layout()->invalidate();
   layout()->activate();
-  resize(width(), layout()->totalSizeHint().height() > minimumHeight()
-                      ? layout()->totalSizeHint().height()
-                      : minimumHeight());
+  // Measured for this text at the fixed width, so a reused box also shrinks to a shorter
+  // question instead of keeping the last one's height.
+  const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                   : layout()->totalMinimumSize().height();
+  resize(width(), needed > m_iResourceHeight ? needed : m_iResourceHeight);
 }
 
 void CChangeDisplayView::SetText(const std::string& text) {
