@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -194,6 +195,17 @@ TEST_F(ScreensGuiTest, ServiceModeListsAndVerdictColour) {
   port.m_records = {CheckRecord{1, 2, 1, 1, 0, 0, 0x10, 0, 0, 0}, CheckRecord{1, 2, 2, 1, 0, 0, 0, 0, 0, 0}};
   CServiceModeDlg logic({port, m_strings, m_boxes, "Corvane", &model});
   logic.OnInitDialog();
+  {
+    // Before any self test both tables say so; neither is a blank box.
+    CServiceModeView fresh(logic, port, m_strings, BannerLook{});
+    for (QTreeWidget* list : {fresh.BoardList(), fresh.PointList()}) {
+      ASSERT_EQ(list->topLevelItemCount(), 1);
+      EXPECT_EQ(list->topLevelItem(0)->text(0), "Not run yet");
+      EXPECT_TRUE(list->topLevelItem(0)->isFirstColumnSpanned());
+      EXPECT_EQ(list->topLevelItem(0)->flags(), Qt::ItemIsEnabled);
+    }
+    Shoot(fresh, "service-mode-not-run");
+  }
   logic.RunSelfTest();
   CServiceModeView view(logic, port, m_strings, BannerLook{});
   EXPECT_EQ(view.VersionField()->text(), " 1.02A");
@@ -211,6 +223,20 @@ TEST_F(ScreensGuiTest, ServiceModeListsAndVerdictColour) {
   EXPECT_EQ(view.BoardList()->columnWidth(0), 78);
   ASSERT_EQ(view.PointList()->topLevelItemCount(), 1);
   EXPECT_EQ(view.PointList()->topLevelItem(0)->text(2), "E01");
+  // The header runs the list's full width.
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  for (QTreeWidget* list : {view.BoardList(), view.PointList()})
+    EXPECT_GE(list->header()->length(), list->viewport()->width());
+  // A self test without a failing point says so.
+  port.m_records = {CheckRecord{1, 2, 1, 1, 0, 0, 0, 0, 0, 0}, CheckRecord{1, 2, 2, 1, 0, 0, 0, 0, 0, 0}};
+  logic.RunSelfTest();
+  CServiceModeView clean(logic, port, m_strings, BannerLook{});
+  ASSERT_EQ(clean.PointList()->topLevelItemCount(), 1);
+  EXPECT_EQ(clean.PointList()->topLevelItem(0)->text(0), "No faults");
+  EXPECT_GT(clean.BoardList()->topLevelItemCount(), 0);
+  EXPECT_NE(clean.BoardList()->topLevelItem(0)->text(0), "Not run yet");
+  Shoot(clean, "service-mode-no-faults");
   Shoot(view, "service-mode");
 
   CServiceMode2Dlg firmware(port, m_strings, MODEL_TYPE_FIRMWARE_4);
