@@ -170,6 +170,19 @@ TEST_F(ScreensGuiTest, TestDisplayMirrorsItsFieldsAndIgnoresEnterAndEsc) {
   EXPECT_EQ(window.Field(W::DRIVER_VERSION)->text(), "7.1.0.3");
   EXPECT_EQ(window.Field(W::BUTTON1)->text(), "RightClick");
   EXPECT_EQ(window.Names()->item(0)->text(), "host");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // Each section's values start at one x, well clear of the longest label.
+  const auto left = [&](QWidget* w) { return w->mapTo(&window, QPoint(0, 0)).x(); };
+  const int valueX = left(window.Field(W::MODEL));
+  for (QWidget* value : {static_cast<QWidget*>(window.Field(W::BUTTON2)), static_cast<QWidget*>(window.Field(W::MOUSE)),
+                         static_cast<QWidget*>(window.Field(W::ROTATION)), static_cast<QWidget*>(window.Names())})
+    EXPECT_EQ(left(value), valueX) << value->metaObject()->className();
+  for (QLabel* label : window.findChildren<QLabel*>()) {
+    if (label->text() != "Function Button 1" && label->text() != "Mouse Coordinates") continue;
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_GE(valueX - (left(label) + label->sizeHint().width()), label->fontMetrics().averageCharWidth())
+        << label->text().toStdString();
+  }
   Shoot(window, "test-display");
   for (int key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Enter}) {
     QTest::keyClick(&window, static_cast<Qt::Key>(key));
