@@ -65,6 +65,14 @@ class CalibrationFlowSimTest : public test::CTraySimFixture {
   std::string Stored(const char* name) {
     return Shell().Settings().ReadString(kUserKey, name, "<absent>");
   }
+  // Exactly the presets named by their initials W, N and D.
+  void InstallOnly(const std::string& presets) {
+    m_program->registry.DeleteKey(RegistryHive::LOCAL_MACHINE, "SOFTWARE\\KAVRO\\Corvane\\PresetHWD");
+    if (presets.find('W') != std::string::npos) PutPreset("WIDE", "1.1");
+    if (presets.find('N') != std::string::npos) PutPreset("NORMAL", "1.2");
+    if (presets.find('D') != std::string::npos) PutPreset("DOT_BY_DOT", "1.3");
+    Shell().Calibration().LoadPresetTable();
+  }
   void PutPreset(const char* preset, const char* ratioX) {
     const std::string key = std::string(kPresetKey) + preset;
     m_program->registry.CreateKey(RegistryHive::LOCAL_MACHINE, key);
@@ -247,12 +255,8 @@ TEST_F(CalibrationFlowSimTest, SelectionOffersOnlyThePresetsThatExist) {
       {"D", 0, 0, 2}, {"", 0, 1, PRESET_NONE}, {"WND", 7, 0, 0},
   };
   for (const auto& c : cases) {
-    m_program->registry.DeleteKey(RegistryHive::LOCAL_MACHINE, "SOFTWARE\\KAVRO\\Corvane\\PresetHWD");
     const std::string presets = c.m_pszPresets;
-    if (presets.find('W') != std::string::npos) PutPreset("WIDE", "1.1");
-    if (presets.find('N') != std::string::npos) PutPreset("NORMAL", "1.2");
-    if (presets.find('D') != std::string::npos) PutPreset("DOT_BY_DOT", "1.3");
-    Shell().Calibration().LoadPresetTable();
+    InstallOnly(presets);
     Shell().Settings().SetOsdMode(c.m_iOsd);
     CCalibSelectDlg dlg(Shell());
     dlg.Open("Set Manually", "Set Manually");
@@ -300,12 +304,8 @@ TEST_F(CalibrationFlowSimTest, SelectionOffersOnlyThePresetsThatExist) {
       {"WN", PRESET_NORMAL, PRESET_NORMAL}, {"ND", PRESET_DOT_BY_DOT, PRESET_DOT_BY_DOT},
   };
   for (const auto& r : returns) {
-    m_program->registry.DeleteKey(RegistryHive::LOCAL_MACHINE, "SOFTWARE\\KAVRO\\Corvane\\PresetHWD");
     const std::string presets = r.m_pszPresets;
-    if (presets.find('W') != std::string::npos) PutPreset("WIDE", "1.1");
-    if (presets.find('N') != std::string::npos) PutPreset("NORMAL", "1.2");
-    if (presets.find('D') != std::string::npos) PutPreset("DOT_BY_DOT", "1.3");
-    Shell().Calibration().LoadPresetTable();
+    InstallOnly(presets);
     CCalibSelectDlg back(Shell());
     back.Open("Set Manually", "Set Manually");
     back.SelectPreset(r.m_iChosen);
