@@ -35,6 +35,7 @@ TEST(ChangeDisplayGuiTest, EveryQuestionFitsUncut) {
   EXPECT_EQ(view.windowTitle().toStdString(), strings.Get(57344));
   EXPECT_TRUE(view.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(view.isModal());
+  EXPECT_FALSE(view.windowIcon().isNull());
   EXPECT_EQ(view.YesButton()->text(), "Yes(&Y)");
   EXPECT_EQ(view.NoButton()->text(), "No(&N)");
   EXPECT_TRUE(view.YesButton()->isDefault());

@@ -183,6 +183,7 @@ TEST_F(ScreensGuiTest, TestDisplayMirrorsItsFieldsAndIgnoresEnterAndEsc) {
     EXPECT_GE(valueX - (left(label) + label->sizeHint().width()), label->fontMetrics().averageCharWidth())
         << label->text().toStdString();
   }
+  EXPECT_FALSE(window.windowIcon().isNull());
   Shoot(window, "test-display");
   for (int key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Enter}) {
     QTest::keyClick(&window, static_cast<Qt::Key>(key));
@@ -260,6 +261,8 @@ TEST_F(ScreensGuiTest, ServiceModeListsAndVerdictColour) {
   const QColor ng = view2.VerdictField()->palette().color(QPalette::Text);
   EXPECT_GT(ng.red(), 2 * std::max(ng.green(), ng.blue()));
   EXPECT_GE(readable(view2.VerdictField()), CONTRAST_TEXT);
+  for (QWidget* w : {static_cast<QWidget*>(&view), static_cast<QWidget*>(&view2)})
+    EXPECT_FALSE(w->windowIcon().isNull()) << w->windowTitle().toStdString();
   Shoot(view2, "service-mode2");
 }
 

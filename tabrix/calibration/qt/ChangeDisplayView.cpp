@@ -10,6 +10,7 @@
 
 #include "resources/StringTable.h"
 #include "tabrix/calibration/ChangeDisplayDlg.h"
+#include "tabrix/ui/qt/WindowDress.h"
 
 namespace kv {
 
@@ -35,6 +36,7 @@ CChangeDisplayView::CChangeDisplayView(const std::string& caption, const CString
   setObjectName("ChangeDisplayDlg");
   setModal(false);
   setWindowTitle(QString::fromStdString(caption));
+  GiveProgramIcon(*this);
   // Dialog units from the dialog's font, as the resource's size is given in them.
   const QFontMetrics metrics(font());
   const int unitX = metrics.horizontalAdvance(

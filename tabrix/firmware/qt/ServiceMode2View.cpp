@@ -9,6 +9,7 @@
 
 #include "tabrix/ui/qt/QtText.h"
 #include "tabrix/ui/qt/ReadableColour.h"
+#include "tabrix/ui/qt/WindowDress.h"
 
 namespace kv {
 
@@ -25,6 +26,7 @@ CServiceMode2View::CServiceMode2View(const CServiceMode2Dlg& logic, const CStrin
       m_pVerdict(new QLineEdit(QString::fromStdString(logic.Verdict()), this)),
       m_pChecksum(new QLineEdit(QString::fromStdString(logic.Checksum()), this)) {
   setWindowTitle(QtText(strings, TEXT_CAPTION));
+  GiveProgramIcon(*this);
   for (QLineEdit* e : {m_pUsb, m_pVersion, m_pVerdict, m_pChecksum}) {
     e->setReadOnly(true);
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance("Touch panel") + 16);

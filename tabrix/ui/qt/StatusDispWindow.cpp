@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "tabrix/ui/qt/QtText.h"
+#include "tabrix/ui/qt/WindowDress.h"
 
 namespace kv {
 
@@ -35,6 +36,7 @@ CStatusDispWindow::CStatusDispWindow(StatusDispContext context, ServiceModeRunne
       m_runner(std::move(runner)),
       m_fields(FIELD_COUNT, nullptr) {
   setWindowTitle(Text(TEXT_CAPTION));
+  GiveProgramIcon(*this);
   connect(&m_refresh, &QTimer::timeout, this, [this] {
     m_logic.OnTimer(CStatusDispDlg::REFRESH_TIMER_ID);
     Mirror();

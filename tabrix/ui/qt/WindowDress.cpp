@@ -21,8 +21,10 @@ int TitleRoom(const QWidget& window) {
   return text + kFrameButtons * 2 * metrics.height();
 }
 
+void GiveProgramIcon(QWidget& window) { window.setWindowIcon(CTrayIconPainter::ProgramIcon()); }
+
 void DressWindow(QWidget& window) {
-  window.setWindowIcon(CTrayIconPainter::ProgramIcon());
+  GiveProgramIcon(window);
   if (QLayout* layout = window.layout())
     layout->addItem(new QSpacerItem(TitleRoom(window), 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
   else

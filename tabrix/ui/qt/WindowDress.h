@@ -5,6 +5,8 @@ class QWidget;
 
 namespace kv {
 
+// The program's icon only, for windows that size themselves otherwise.
+void GiveProgramIcon(QWidget& window);
 // Call after the window's layout is built.
 void DressWindow(QWidget& window);
 // The width a title bar needs for the window's title: the text, the icon and the frame's
