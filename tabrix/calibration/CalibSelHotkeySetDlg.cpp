@@ -22,9 +22,22 @@ void CCalibSelHotkeySetDlg::Open() {
   m_keys.Register(m_iHotKey);
 }
 
+bool CCalibSelHotkeySetDlg::TakenByOtherFunction(char key) {
+  SettingsStore& settings = m_shell.Settings();
+  for (int id = 0; id < HOT_KEY_COUNT; ++id)
+    if (id != m_iHotKey && settings.HotKeyCode(id) == static_cast<uint32_t>(key)) return true;
+  return false;
+}
+
 bool CCalibSelHotkeySetDlg::Ok(int selected) {
   if (selected < 0 || selected >= static_cast<int>(m_candidates.size())) return false;
   const char key = m_candidates[static_cast<size_t>(selected)];
+  if (TakenByOtherFunction(key)) {
+    // Our own keys are not seen by the probe; one key for two functions would run only one.
+    m_shell.Box(m_shell.Text(KEY_IN_USE_ID, m_shell.Text(KEY_LABEL_ID, std::string(1, key))),
+                MBF_ICON_EXCLAMATION);
+    return false;
+  }
   m_keys.Unregister(m_iHotKey);
   if (!m_shell.Services().m_hotKeys.Register(m_iHotKey, static_cast<uint32_t>(key))) {
     // The old key must not be lost with the attempt.

@@ -18,6 +18,9 @@ class CCalibSelHotkeySetDlg {
   static constexpr uint32_t SELECT_CHANGED_ID = 57707;
   static constexpr uint32_t EASY_CHANGED_ID = 57739;
   static constexpr uint32_t KEY_LABEL_ID = 57709;
+  static constexpr uint32_t KEY_IN_USE_ID = 61322;  // "%1 already has another ..."
+  // The calibration keys 0 and 1 and the three direct preset keys.
+  static constexpr int HOT_KEY_COUNT = 5;
   static constexpr const char* CANDIDATES = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890";
 
   CCalibSelHotkeySetDlg(CAppShell& shell, CHotKeyDispatcher& keys, int hotKey)
@@ -28,10 +31,13 @@ class CCalibSelHotkeySetDlg {
   const std::vector<char>& Candidates() const { return m_candidates; }
   int Selected() const { return m_iSelected; }
   // OK with the list's selection (-1: none, the dialog stays). True when the new key is
-  // registered and stored; false keeps the dialog open.
+  // registered and stored; false keeps the dialog open. A key another of our hot keys
+  // already has is refused with a message.
   bool Ok(int selected);
 
  private:
+  bool TakenByOtherFunction(char key);
+
   CAppShell& m_shell;
   CHotKeyDispatcher& m_keys;
   int m_iHotKey;

@@ -16,6 +16,8 @@ void CCalibSelectDlg::Open(const std::string& option1, const std::string& option
     m_controls.m_iKind = SelectionResult::KIND_SIMPLE;
     EnableSimple();
   } else {
+    // Nothing to choose: no preset is shown as chosen either.
+    m_controls.m_iPreset = PRESET_NONE;
     m_controls.m_bSimpleRadioEnabled = false;
     m_controls.m_iKind = SelectionResult::KIND_ADVANCED;
     EnableAdvanced();
@@ -48,6 +50,7 @@ void CCalibSelectDlg::OnAdvanced() {
 void CCalibSelectDlg::MoveSelection(const std::array<bool, PRESET_COUNT>& available) {
   CCalibrationStore& store = m_shell.Calibration();
   ScreenSizePreset& preset = m_controls.m_iPreset;
+  if (preset < 0 || preset >= PRESET_COUNT) preset = PRESET_WIDE;
   if (!available[PRESET_DOT_BY_DOT] && preset == PRESET_DOT_BY_DOT)
     preset = store.HasPreset(PRESET_WIDE) ? PRESET_WIDE : PRESET_NORMAL;
   if (!available[PRESET_NORMAL] && preset == PRESET_NORMAL) preset = PRESET_WIDE;
@@ -68,7 +71,8 @@ void CCalibSelectDlg::EnableSimple() {
 void CCalibSelectDlg::EnableAdvanced() {
   m_controls.m_bSimpleEnabled = false;
   m_controls.m_abPresetEnabled = {};
-  MoveSelection(m_controls.m_abPresetEnabled);
+  // The greyed presets keep the user's choice for a return to Simple: only a preset that
+  // does not exist is ever moved off (EnableSimple), never one that is merely greyed.
   SetOptions(true);
 }
 

@@ -67,7 +67,7 @@ class CCalibSelectDlg {
  private:
   void EnableSimple();
   void EnableAdvanced();
-  // Moves a selection off a preset that cannot be chosen; the fall-backs ask the store.
+  // Moves a selection off a preset that does not exist; the fall-backs ask the store.
   void MoveSelection(const std::array<bool, PRESET_COUNT>& available);
   void SetOptions(bool advanced);
   void Commit();

@@ -8,7 +8,9 @@ namespace kv {
 
 inline constexpr uint32_t BANNER_GREY = 0xC8C8C8;   // RGB(200, 200, 200)
 inline constexpr uint32_t BANNER_NAVY = 0x000080;   // RGB(0, 0, 128)
-inline constexpr uint32_t BANNER_RED = 0xFF0000;
+// Dark red: pure red on the grey reads at 2.4:1, this at 6:1 (and above 3:1 when the
+// 70 % opaque banner lies over black or white).
+inline constexpr uint32_t BANNER_RED = 0x8B0000;
 inline constexpr uint32_t BANNER_WHITE = 0xFFFFFF;
 inline constexpr int BANNER_OPACITY_PERCENT = 70;
 inline constexpr int BANNER_FONT_WEIGHT = 800;

@@ -65,6 +65,14 @@ class CalibrationFlowSimTest : public test::CTraySimFixture {
   std::string Stored(const char* name) {
     return Shell().Settings().ReadString(kUserKey, name, "<absent>");
   }
+  // Exactly the presets named by their initials W, N and D.
+  void InstallOnly(const std::string& presets) {
+    m_program->registry.DeleteKey(RegistryHive::LOCAL_MACHINE, "SOFTWARE\\KAVRO\\Corvane\\PresetHWD");
+    if (presets.find('W') != std::string::npos) PutPreset("WIDE", "1.1");
+    if (presets.find('N') != std::string::npos) PutPreset("NORMAL", "1.2");
+    if (presets.find('D') != std::string::npos) PutPreset("DOT_BY_DOT", "1.3");
+    Shell().Calibration().LoadPresetTable();
+  }
   void PutPreset(const char* preset, const char* ratioX) {
     const std::string key = std::string(kPresetKey) + preset;
     m_program->registry.CreateKey(RegistryHive::LOCAL_MACHINE, key);
@@ -244,15 +252,11 @@ TEST_F(CalibrationFlowSimTest, SelectionOffersOnlyThePresetsThatExist) {
     int m_iKind, m_iPreset;
   } cases[] = {
       {"N", 2, 0, 1}, {"WND", -1, 0, 0}, {"WD", 1, 0, 0}, {"ND", 0, 0, 1},
-      {"D", 0, 0, 2}, {"", 0, 1, 2}, {"WND", 7, 0, 0},
+      {"D", 0, 0, 2}, {"", 0, 1, PRESET_NONE}, {"WND", 7, 0, 0},
   };
   for (const auto& c : cases) {
-    m_program->registry.DeleteKey(RegistryHive::LOCAL_MACHINE, "SOFTWARE\\KAVRO\\Corvane\\PresetHWD");
     const std::string presets = c.m_pszPresets;
-    if (presets.find('W') != std::string::npos) PutPreset("WIDE", "1.1");
-    if (presets.find('N') != std::string::npos) PutPreset("NORMAL", "1.2");
-    if (presets.find('D') != std::string::npos) PutPreset("DOT_BY_DOT", "1.3");
-    Shell().Calibration().LoadPresetTable();
+    InstallOnly(presets);
     Shell().Settings().SetOsdMode(c.m_iOsd);
     CCalibSelectDlg dlg(Shell());
     dlg.Open("Set Manually", "Set Manually");
@@ -291,6 +295,24 @@ TEST_F(CalibrationFlowSimTest, SelectionOffersOnlyThePresetsThatExist) {
   EXPECT_TRUE(dlg.Apply());
   EXPECT_EQ(Settings().m_iRatioX, 1100);
   EXPECT_EQ(Shell().Calibration().ScreenSizeMode(), PRESET_WIDE);
+  // Advanced and back keeps an available choice; a missing one still moves.
+  const struct {
+    const char* m_pszPresets;
+    ScreenSizePreset m_iChosen, m_iBack;
+  } returns[] = {
+      {"WND", PRESET_WIDE, PRESET_WIDE}, {"WND", PRESET_DOT_BY_DOT, PRESET_DOT_BY_DOT},
+      {"WN", PRESET_NORMAL, PRESET_NORMAL}, {"ND", PRESET_DOT_BY_DOT, PRESET_DOT_BY_DOT},
+  };
+  for (const auto& r : returns) {
+    const std::string presets = r.m_pszPresets;
+    InstallOnly(presets);
+    CCalibSelectDlg back(Shell());
+    back.Open("Set Manually", "Set Manually");
+    back.SelectPreset(r.m_iChosen);
+    back.OnAdvanced();
+    back.OnSimple();
+    EXPECT_EQ(back.Controls().m_iPreset, r.m_iBack) << presets << " " << r.m_iChosen;
+  }
 }
 
 TEST_F(CalibrationFlowSimTest, HotKeyListLeavesOutKeysOthersHold) {
@@ -320,6 +342,17 @@ TEST_F(CalibrationFlowSimTest, HotKeyListLeavesOutKeysOthersHold) {
   EXPECT_FALSE(dlg.Ok(index('M')));
   EXPECT_EQ(m_program->boxes.m_shown.back().m_sText, Shell().Text(57708));
   EXPECT_EQ(keys.m_registered[0], static_cast<uint32_t>('K'));
+  // The other calibration key or a direct key is refused, and the key stays as it was.
+  Shell().Settings().SetCalibDirectKey(1, "q");
+  for (char other : {'S', 'Q'}) {
+    dlg.Open();
+    EXPECT_FALSE(dlg.Ok(index(other))) << other;
+    EXPECT_EQ(m_program->boxes.m_shown.back().m_sText,
+              std::string("CTRL + SHIFT + ") + other +
+                  " already has another calibration function.\r\nChoose another key.");
+    EXPECT_EQ(Shell().Settings().GetCalibShortKey(), "K");
+    EXPECT_EQ(keys.m_registered[0], static_cast<uint32_t>('K'));
+  }
 }
 
 TEST_F(CalibrationFlowSimTest, SensorToolIsWaitedForAndItsCalibrationTakenOver) {

@@ -2,6 +2,8 @@
 // being cut, the dialog keeps the resource's width, and its timers reach the logic.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -33,6 +35,7 @@ TEST(ChangeDisplayGuiTest, EveryQuestionFitsUncut) {
   EXPECT_EQ(view.windowTitle().toStdString(), strings.Get(57344));
   EXPECT_TRUE(view.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(view.isModal());
+  EXPECT_FALSE(view.windowIcon().isNull());
   EXPECT_EQ(view.YesButton()->text(), "Yes(&Y)");
   EXPECT_EQ(view.NoButton()->text(), "No(&N)");
   EXPECT_TRUE(view.YesButton()->isDefault());
@@ -45,6 +48,7 @@ TEST(ChangeDisplayGuiTest, EveryQuestionFitsUncut) {
       {"advanced", CTextFormat::Insert(strings.Get(57715), {"%s"})},
       {"readjust", CTextFormat::Insert(strings.Get(57716), {"%s"}) + strings.Get(57717)},
   };
+  std::vector<int> heights;
   for (const auto& q : questions) {
     SCOPED_TRACE(q.m_pszName);
     // The widest size the message can carry.
@@ -61,10 +65,23 @@ TEST(ChangeDisplayGuiTest, EveryQuestionFitsUncut) {
       EXPECT_GE(b->width(), b->sizeHint().width());
     }
     EXPECT_LT(view.height(), 600);
+    heights.push_back(view.height());
     Shoot(view, std::string("change_display_") + q.m_pszName);
     view.Hide();
     EXPECT_FALSE(view.isVisible());
   }
+  // Reused for a shorter question after a longer one: no gap is left below the text.
+  const std::string tall = strings.Get(57716) + strings.Get(57717);
+  view.SetText(tall + "\r\n" + tall + "\r\n" + tall);
+  view.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  EXPECT_GT(view.height(), heights.front());
+  view.Hide();
+  view.SetText(CChangeDisplayDlg::Compose(questions[0].m_sMessage, strings.Get(57724), {65535, 65535}));
+  view.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  EXPECT_EQ(view.height(), heights.front());
+  view.Hide();
   // The timers call into the logic, and stop when told.
   view.StartTimer(CChangeDisplayDlg::TIMER_WAIT, 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return asked >= 2; }, 5000));

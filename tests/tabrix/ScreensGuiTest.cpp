@@ -2,9 +2,12 @@
 // holds, typing and clicking reach the logic, and the test display ignores Enter and Esc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +17,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "tabrix/ui/TextContrast.h"
 #include "tabrix/ui/qt/ClickPicture.h"
 #include "tabrix/ui/qt/DblClickIntervalSetPageView.h"
 #include "tabrix/ui/qt/DblClickSetPageView.h"
@@ -166,6 +170,20 @@ TEST_F(ScreensGuiTest, TestDisplayMirrorsItsFieldsAndIgnoresEnterAndEsc) {
   EXPECT_EQ(window.Field(W::DRIVER_VERSION)->text(), "7.1.0.3");
   EXPECT_EQ(window.Field(W::BUTTON1)->text(), "RightClick");
   EXPECT_EQ(window.Names()->item(0)->text(), "host");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // Each section's values start at one x, well clear of the longest label.
+  const auto left = [&](QWidget* w) { return w->mapTo(&window, QPoint(0, 0)).x(); };
+  const int valueX = left(window.Field(W::MODEL));
+  for (QWidget* value : {static_cast<QWidget*>(window.Field(W::BUTTON2)), static_cast<QWidget*>(window.Field(W::MOUSE)),
+                         static_cast<QWidget*>(window.Field(W::ROTATION)), static_cast<QWidget*>(window.Names())})
+    EXPECT_EQ(left(value), valueX) << value->metaObject()->className();
+  for (QLabel* label : window.findChildren<QLabel*>()) {
+    if (label->text() != "Function Button 1" && label->text() != "Mouse Coordinates") continue;
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_GE(valueX - (left(label) + label->sizeHint().width()), label->fontMetrics().averageCharWidth())
+        << label->text().toStdString();
+  }
+  EXPECT_FALSE(window.windowIcon().isNull());
   Shoot(window, "test-display");
   for (int key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Enter}) {
     QTest::keyClick(&window, static_cast<Qt::Key>(key));
@@ -191,16 +209,48 @@ TEST_F(ScreensGuiTest, ServiceModeListsAndVerdictColour) {
   port.m_records = {CheckRecord{1, 2, 1, 1, 0, 0, 0x10, 0, 0, 0}, CheckRecord{1, 2, 2, 1, 0, 0, 0, 0, 0, 0}};
   CServiceModeDlg logic({port, m_strings, m_boxes, "Corvane", &model});
   logic.OnInitDialog();
+  {
+    // Before any self test both tables say so; neither is a blank box.
+    CServiceModeView fresh(logic, port, m_strings, BannerLook{});
+    for (QTreeWidget* list : {fresh.BoardList(), fresh.PointList()}) {
+      ASSERT_EQ(list->topLevelItemCount(), 1);
+      EXPECT_EQ(list->topLevelItem(0)->text(0), "Not run yet");
+      EXPECT_TRUE(list->topLevelItem(0)->isFirstColumnSpanned());
+      EXPECT_EQ(list->topLevelItem(0)->flags(), Qt::ItemIsEnabled);
+    }
+    Shoot(fresh, "service-mode-not-run");
+  }
   logic.RunSelfTest();
   CServiceModeView view(logic, port, m_strings, BannerLook{});
   EXPECT_EQ(view.VersionField()->text(), " 1.02A");
   EXPECT_EQ(view.VerdictField()->text(), "OK");
-  EXPECT_EQ(view.VerdictField()->palette().color(QPalette::Text), QColor(0, 255, 0));
+  // Green, and readable on the field.
+  const auto readable = [](QLineEdit* field) {
+    const QPalette p = field->palette();
+    return ContrastRatio(p.color(QPalette::Text).rgb() & 0xFFFFFF, p.color(QPalette::Base).rgb() & 0xFFFFFF);
+  };
+  const QColor ok = view.VerdictField()->palette().color(QPalette::Text);
+  EXPECT_GT(ok.green(), 2 * std::max(ok.red(), ok.blue()));
+  EXPECT_GE(readable(view.VerdictField()), CONTRAST_TEXT);
   ASSERT_EQ(view.BoardList()->topLevelItemCount(), 2);
   EXPECT_EQ(view.BoardList()->topLevelItem(0)->text(1), "Check");
   EXPECT_EQ(view.BoardList()->columnWidth(0), 78);
   ASSERT_EQ(view.PointList()->topLevelItemCount(), 1);
   EXPECT_EQ(view.PointList()->topLevelItem(0)->text(2), "E01");
+  // The header runs the list's full width.
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  for (QTreeWidget* list : {view.BoardList(), view.PointList()})
+    EXPECT_GE(list->header()->length(), list->viewport()->width());
+  // A self test without a failing point says so.
+  port.m_records = {CheckRecord{1, 2, 1, 1, 0, 0, 0, 0, 0, 0}, CheckRecord{1, 2, 2, 1, 0, 0, 0, 0, 0, 0}};
+  logic.RunSelfTest();
+  CServiceModeView clean(logic, port, m_strings, BannerLook{});
+  ASSERT_EQ(clean.PointList()->topLevelItemCount(), 1);
+  EXPECT_EQ(clean.PointList()->topLevelItem(0)->text(0), "No faults");
+  EXPECT_GT(clean.BoardList()->topLevelItemCount(), 0);
+  EXPECT_NE(clean.BoardList()->topLevelItem(0)->text(0), "Not run yet");
+  Shoot(clean, "service-mode-no-faults");
   Shoot(view, "service-mode");
 
   CServiceMode2Dlg firmware(port, m_strings, MODEL_TYPE_FIRMWARE_4);
@@ -208,7 +258,11 @@ TEST_F(ScreensGuiTest, ServiceModeListsAndVerdictColour) {
   firmware.OnInitDialog();
   CServiceMode2View view2(firmware, m_strings);
   EXPECT_EQ(view2.UsbField()->text(), "Button");
-  EXPECT_EQ(view2.VerdictField()->palette().color(QPalette::Text), QColor(255, 0, 0));
+  const QColor ng = view2.VerdictField()->palette().color(QPalette::Text);
+  EXPECT_GT(ng.red(), 2 * std::max(ng.green(), ng.blue()));
+  EXPECT_GE(readable(view2.VerdictField()), CONTRAST_TEXT);
+  for (QWidget* w : {static_cast<QWidget*>(&view), static_cast<QWidget*>(&view2)})
+    EXPECT_FALSE(w->windowIcon().isNull()) << w->windowTitle().toStdString();
   Shoot(view2, "service-mode2");
 }
 

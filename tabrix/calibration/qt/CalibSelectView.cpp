@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "tabrix/ui/qt/QtText.h"
+#include "tabrix/ui/qt/WindowDress.h"
 
 namespace kv {
 
@@ -83,13 +84,14 @@ CCalibSelectView::CCalibSelectView(CCalibSelectDlg& logic, const CStringTable& s
   m_iOptionGroupHeight = m_pOptionGroup->sizeHint().height();
   Sync();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  DressWindow(*this);
 }
 
 QWidget* CCalibSelectView::BuildSimple(const CStringTable& strings) {
   auto* box = new QWidget(this);
   m_pSimple = Radio(QtText(strings, SIMPLE_ID), box, m_pKinds, SelectionResult::KIND_SIMPLE);
   m_pSizeGroup = new QGroupBox(QtText(strings, SIZE_ID), box);
-  auto* presets = new QButtonGroup(this);
+  auto* presets = m_pPresets = new QButtonGroup(this);
   auto* sizes = new QVBoxLayout(m_pSizeGroup);
   for (int p = 0; p < PRESET_COUNT; ++p) {
     m_apPresets[static_cast<size_t>(p)] = Radio(QtText(strings, PRESET_IDS[p]), m_pSizeGroup, presets, p);
@@ -173,8 +175,14 @@ void CCalibSelectView::Sync() {
   m_pApply->setEnabled(c.m_bSimpleEnabled);
   for (int p = 0; p < PRESET_COUNT; ++p)
     m_apPresets[static_cast<size_t>(p)]->setEnabled(c.m_abPresetEnabled[static_cast<size_t>(p)]);
-  if (c.m_iPreset >= 0 && c.m_iPreset < PRESET_COUNT)
+  if (c.m_iPreset >= 0 && c.m_iPreset < PRESET_COUNT) {
     m_apPresets[static_cast<size_t>(c.m_iPreset)]->setChecked(true);
+  } else if (QAbstractButton* shown = m_pPresets->checkedButton()) {
+    // No preset chosen: an exclusive group lets go of its radio only while not exclusive.
+    m_pPresets->setExclusive(false);
+    shown->setChecked(false);
+    m_pPresets->setExclusive(true);
+  }
   if (!c.m_sDotByDot.empty())
     m_apPresets[PRESET_DOT_BY_DOT]->setText(QString::fromStdString(c.m_sDotByDot));
   m_pOptionGroup->setEnabled(c.m_bAdvancedEnabled);

@@ -38,6 +38,7 @@ class CCalibSelectView : public QDialog {
   QRadioButton* m_pSimple = nullptr;
   QRadioButton* m_pAdvanced = nullptr;
   QGroupBox* m_pSizeGroup = nullptr;
+  QButtonGroup* m_pPresets = nullptr;
   std::array<QRadioButton*, PRESET_COUNT> m_apPresets{};
   std::array<QLabel*, 3> m_apSimpleTexts{};
   QGroupBox* m_pOptionGroup = nullptr;

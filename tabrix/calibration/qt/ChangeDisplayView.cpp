@@ -10,6 +10,7 @@
 
 #include "resources/StringTable.h"
 #include "tabrix/calibration/ChangeDisplayDlg.h"
+#include "tabrix/ui/qt/WindowDress.h"
 
 namespace kv {
 
@@ -35,6 +36,7 @@ CChangeDisplayView::CChangeDisplayView(const std::string& caption, const CString
   setObjectName("ChangeDisplayDlg");
   setModal(false);
   setWindowTitle(QString::fromStdString(caption));
+  GiveProgramIcon(*this);
   // Dialog units from the dialog's font, as the resource's size is given in them.
   const QFontMetrics metrics(font());
   const int unitX = metrics.horizontalAdvance(
@@ -76,7 +78,8 @@ CChangeDisplayView::CChangeDisplayView(const std::string& caption, const CString
   // question, never below the resource's.
   m_iTextWidth = width - unitX * 6 - iconSize;
   m_pText->setFixedWidth(m_iTextWidth);
-  setMinimumHeight(HEIGHT_DLU * unitY / 8);
+  m_iResourceHeight = HEIGHT_DLU * unitY / 8;
+  setMinimumHeight(m_iResourceHeight);
   setFixedWidth(width);
   FitText();
 }
@@ -84,12 +87,17 @@ CChangeDisplayView::CChangeDisplayView(const std::string& caption, const CString
 CChangeDisplayView::~CChangeDisplayView() = default;
 
 void CChangeDisplayView::FitText() {
+  // A label measures no less than its minimum: let go of the last question's first.
+  m_pText->setMinimumHeight(0);
   const int textHeight = m_pText->heightForWidth(m_iTextWidth);
   m_pText->setMinimumHeight(textHeight > 0 ? textHeight : 0);
+  layout()->invalidate();
   layout()->activate();
-  resize(width(), layout()->totalSizeHint().height() > minimumHeight()
-                      ? layout()->totalSizeHint().height()
-                      : minimumHeight());
+  // Measured for this text at the fixed width, so a reused box also shrinks to a shorter
+  // question instead of keeping the last one's height.
+  const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                   : layout()->totalMinimumSize().height();
+  resize(width(), needed > m_iResourceHeight ? needed : m_iResourceHeight);
 }
 
 void CChangeDisplayView::SetText(const std::string& text) {

@@ -59,6 +59,7 @@ class CChangeDisplayView final : public QDialog, public ChangeDisplayView {
   QPushButton* m_pYes = nullptr;
   QPushButton* m_pNo = nullptr;
   int m_iTextWidth = 0;
+  int m_iResourceHeight = 0;
   std::map<uint32_t, std::unique_ptr<QTimer>> m_timers;
 };
 

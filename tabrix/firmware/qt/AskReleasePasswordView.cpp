@@ -1,4 +1,5 @@
 #include "tabrix/firmware/qt/AskReleasePasswordView.h"
+#include "tabrix/ui/qt/WindowDress.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@ namespace kv {
 CAskReleasePasswordView::CAskReleasePasswordView(CAskReleasePasswordDlg& logic, QWidget* parent)
     : QDialog(parent), m_logic(logic) {
   setWindowTitle(QString::fromStdString(logic.Caption()));
+  GiveProgramIcon(*this);
   auto text = [&](uint32_t id) { return QString::fromStdString(logic.Text(id)); };
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));

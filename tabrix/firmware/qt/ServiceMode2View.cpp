@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "tabrix/ui/qt/QtText.h"
+#include "tabrix/ui/qt/ReadableColour.h"
+#include "tabrix/ui/qt/WindowDress.h"
 
 namespace kv {
 
@@ -24,14 +26,14 @@ CServiceMode2View::CServiceMode2View(const CServiceMode2Dlg& logic, const CStrin
       m_pVerdict(new QLineEdit(QString::fromStdString(logic.Verdict()), this)),
       m_pChecksum(new QLineEdit(QString::fromStdString(logic.Checksum()), this)) {
   setWindowTitle(QtText(strings, TEXT_CAPTION));
+  GiveProgramIcon(*this);
   for (QLineEdit* e : {m_pUsb, m_pVersion, m_pVerdict, m_pChecksum}) {
     e->setReadOnly(true);
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance("Touch panel") + 16);
   }
   if (logic.VerdictColoured()) {
-    const uint32_t rgb = logic.VerdictColour();
     QPalette palette = m_pVerdict->palette();
-    palette.setColor(QPalette::Text, QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    palette.setColor(QPalette::Text, ReadableFieldColour(logic.VerdictColour(), *m_pVerdict));
     m_pVerdict->setPalette(palette);
   }
   auto* group = new QGroupBox(QtText(strings, TEXT_SERVICE_INFO), this);

@@ -14,6 +14,8 @@
 
 #include "tabrix/ui/qt/BannerDialog.h"
 #include "tabrix/ui/qt/QtText.h"
+#include "tabrix/ui/qt/ReadableColour.h"
+#include "tabrix/ui/qt/WindowDress.h"
 
 namespace kv {
 
@@ -21,6 +23,17 @@ namespace {
 constexpr uint32_t TEXT_CAPTION = 61214, TEXT_SERVICE_INFO = 61215, TEXT_LED = 61216;
 constexpr uint32_t TEXT_SENSOR = 61217, TEXT_FIRMWARE_INFO = 61218, TEXT_VERSION = 61219;
 constexpr uint32_t TEXT_CHECKSUM = 61220, TEXT_USE_MOUSE = 61221, TEXT_SELF_TEST = 61222;
+constexpr uint32_t TEXT_NOT_RUN = 61224, TEXT_NO_FAULTS = 61225;
+
+// An empty table says why it is empty instead of staying a blank box.
+void SayEmpty(QTreeWidget* list, const QString& why) {
+  if (list->topLevelItemCount() > 0) return;
+  auto* item = new QTreeWidgetItem(list);
+  item->setText(0, why);
+  // Enabled, so it is drawn in the readable text colour, but not to be selected.
+  item->setFlags(Qt::ItemIsEnabled);
+  item->setFirstColumnSpanned(true);
+}
 
 template <size_t N>
 void AddRows(QTreeWidget* list, const std::vector<std::array<std::string, N>>& rows) {
@@ -34,8 +47,6 @@ void AddRows(QTreeWidget* list, const std::vector<std::array<std::string, N>>& r
   }
 }
 
-QColor Colour(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-
 }  // namespace
 
 CServiceModeView::CServiceModeView(CServiceModeDlg& logic, ServiceModePort& port,
@@ -47,6 +58,8 @@ CServiceModeView::CServiceModeView(CServiceModeDlg& logic, ServiceModePort& port
       m_pBoards(NewList(logic.BoardColumns(), CServiceModeDlg::BOARD_COLUMN_WIDTH)),
       m_pPoints(NewList(logic.PointColumns(), CServiceModeDlg::POINT_COLUMN_WIDTH)) {
   setWindowTitle(QtText(strings, TEXT_CAPTION));
+  m_sNotRun = QtText(strings, TEXT_NOT_RUN);
+  m_sNoFaults = QtText(strings, TEXT_NO_FAULTS);
   auto* group = new QGroupBox(QtText(strings, TEXT_SERVICE_INFO), this);
   auto* grid = new QGridLayout(group);
   grid->addWidget(new QLabel(QtText(strings, TEXT_LED), group), 0, 0, Qt::AlignHCenter);
@@ -64,6 +77,7 @@ CServiceModeView::CServiceModeView(CServiceModeDlg& logic, ServiceModePort& port
   all->addWidget(group);
   all->addLayout(bottom);
   Mirror();
+  DressWindow(*this);
 }
 
 QTreeWidget* CServiceModeView::NewList(const std::vector<std::string>& columns, int width) {
@@ -74,7 +88,8 @@ QTreeWidget* CServiceModeView::NewList(const std::vector<std::string>& columns, 
   for (const std::string& c : columns) titles << QString::fromStdString(c);
   list->setHeaderLabels(titles);
   list->header()->setDefaultAlignment(Qt::AlignCenter);
-  list->header()->setStretchLastSection(false);
+  // The columns keep the resource's width; the last one runs to the list's edge.
+  list->header()->setStretchLastSection(true);
   for (int i = 0; i < list->columnCount(); ++i) list->setColumnWidth(i, width);
   list->setMinimumWidth(width * list->columnCount() + 24);
   return list;
@@ -103,12 +118,16 @@ void CServiceModeView::Mirror() {
   m_pVersion->setText(QString::fromStdString(info.m_sVersion));
   m_pVerdict->setText(QString::fromStdString(info.m_sVerdict));
   QPalette palette = m_pVerdict->palette();
-  palette.setColor(QPalette::Text, info.m_bValid ? Colour(info.VerdictColour())
+  palette.setColor(QPalette::Text, info.m_bValid ? ReadableFieldColour(info.VerdictColour(), *m_pVerdict)
                                                  : this->palette().color(QPalette::Text));
   m_pVerdict->setPalette(palette);
   m_pChecksum->setText(QString::fromStdString(info.m_sChecksum));
   AddRows(m_pBoards, m_logic.Boards());
   AddRows(m_pPoints, m_logic.Points());
+  // Boards are listed by every self test that got its data; without them none has run.
+  const bool tested = !m_logic.Boards().empty();
+  SayEmpty(m_pBoards, m_sNotRun);
+  SayEmpty(m_pPoints, tested ? m_sNoFaults : m_sNotRun);
 }
 
 void CServiceModeView::RunSelfTest() {

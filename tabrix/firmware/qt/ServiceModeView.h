@@ -43,6 +43,7 @@ class CServiceModeView : public QDialog {
   QLineEdit* m_pVerdict = nullptr;
   QLineEdit* m_pChecksum = nullptr;
   QPushButton* m_pSelfTest = nullptr;
+  QString m_sNotRun, m_sNoFaults;
 };
 
 }  // namespace kv

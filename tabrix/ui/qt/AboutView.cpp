@@ -1,4 +1,5 @@
 #include "tabrix/ui/qt/AboutView.h"
+#include "tabrix/ui/qt/WindowDress.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@ CAboutView::CAboutView(const CAboutDlg& logic, const QIcon& icon, const QString&
                        QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(QString::fromStdString(logic.Caption()));
+  GiveProgramIcon(*this);
   auto* picture = new QLabel(this);
   picture->setPixmap(icon.pixmap(32, 32));
   auto* texts = new QVBoxLayout;

@@ -9,6 +9,7 @@
 #include "tabrix/ui/qt/DblClickSetPageView.h"
 #include "tabrix/ui/qt/PenButtonSetPageView.h"
 #include "tabrix/ui/qt/QtText.h"
+#include "tabrix/ui/qt/WindowDress.h"
 
 namespace kv {
 
@@ -21,6 +22,7 @@ CPropSetSheetView::CPropSetSheetView(CPropSetSheet& logic, const CStringTable& s
                                      QWidget* parent)
     : QDialog(parent), m_logic(logic), m_pTabs(new QTabWidget(this)) {
   setWindowTitle(QtText(strings, CPropSetSheet::CAPTION_ID));
+  GiveProgramIcon(*this);
   for (CPropSetSheet::Page page : logic.Pages()) {
     switch (page) {
       case CPropSetSheet::RANGE_PAGE:

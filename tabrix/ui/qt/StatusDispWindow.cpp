@@ -1,5 +1,7 @@
 #include "tabrix/ui/qt/StatusDispWindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "tabrix/ui/qt/QtText.h"
+#include "tabrix/ui/qt/WindowDress.h"
 
 namespace kv {
 
@@ -33,6 +36,7 @@ CStatusDispWindow::CStatusDispWindow(StatusDispContext context, ServiceModeRunne
       m_runner(std::move(runner)),
       m_fields(FIELD_COUNT, nullptr) {
   setWindowTitle(Text(TEXT_CAPTION));
+  GiveProgramIcon(*this);
   connect(&m_refresh, &QTimer::timeout, this, [this] {
     m_logic.OnTimer(CStatusDispDlg::REFRESH_TIMER_ID);
     Mirror();
@@ -76,6 +80,7 @@ QLabel* CStatusDispWindow::NewField(FieldIndex index, bool framed) {
 QWidget* CStatusDispWindow::BuildDriverInfo() {
   auto* group = new QGroupBox(Text(TEXT_DRIVER_INFO), this);
   auto* grid = new QGridLayout(group);
+  KeepApart(grid);
   for (int i = MODEL; i <= BUTTON2; ++i) {
     grid->addWidget(new QLabel(Text(TEXT_DRIVER_FIRST + static_cast<uint32_t>(i)), group), i, 0);
     grid->addWidget(NewField(static_cast<FieldIndex>(i)), i, 1);
@@ -87,9 +92,12 @@ QWidget* CStatusDispWindow::BuildDriverInfo() {
 QWidget* CStatusDispWindow::BuildButtonState() {
   auto* box = new QWidget(this);
   auto* grid = new QGridLayout(box);
+  KeepApart(grid);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->addWidget(new QLabel(Text(TEXT_BUTTON_STATE), box), 0, 0);
   auto* indicators = new QHBoxLayout;
+  // Set here: a nested layout would take no spacing from a grid whose two spacings differ.
+  indicators->setSpacing(fontMetrics().averageCharWidth());
   for (int i = 0; i < 3; ++i) {
     indicators->addWidget(new QLabel(Text(TEXT_L + static_cast<uint32_t>(i)), box));
     indicators->addWidget(NewField(static_cast<FieldIndex>(IND_L + i), true));
@@ -107,6 +115,7 @@ QWidget* CStatusDispWindow::BuildButtonState() {
 QWidget* CStatusDispWindow::BuildSystemInfo() {
   auto* group = new QGroupBox(Text(TEXT_SYSTEM_INFO), this);
   auto* grid = new QGridLayout(group);
+  KeepApart(grid);
   m_pAddresses = new QComboBox(group);
   m_pAddresses->setMinimumContentsLength(16);
   m_pNames = new QListWidget(group);
@@ -196,8 +205,31 @@ void CStatusDispWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void CStatusDispWindow::KeepApart(QGridLayout* grid) {
+  // A label never runs into its value: at least an em between them.
+  grid->setHorizontalSpacing(fontMetrics().height());
+  m_valueGrids.push_back(grid);
+}
+
+void CStatusDispWindow::AlignValueColumns() {
+  // The sections sit at different insets; widen each label column so that every value
+  // starts at the same x in the window.
+  layout()->activate();
+  std::vector<int> starts;
+  int start = 0;
+  for (QGridLayout* grid : m_valueGrids) {
+    starts.push_back(grid->parentWidget()->mapTo(this, grid->cellRect(0, 1).topLeft()).x());
+    start = std::max(start, starts.back());
+  }
+  for (size_t i = 0; i < m_valueGrids.size(); ++i)
+    if (starts[i] < start)
+      m_valueGrids[i]->setColumnMinimumWidth(0, m_valueGrids[i]->cellRect(0, 0).width() + start - starts[i]);
+  layout()->activate();
+}
+
 void CStatusDispWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  AlignValueColumns();
   m_logic.OnShow();
   Mirror();
 }

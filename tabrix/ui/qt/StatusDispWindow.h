@@ -18,6 +18,8 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
+class QGridLayout;
+
 namespace kv {
 
 class CStatusDispWindow : public QDialog, public StatusDispView {
@@ -53,11 +55,14 @@ class CStatusDispWindow : public QDialog, public StatusDispView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  std::vector<QGridLayout*> m_valueGrids;
   QWidget* BuildDriverInfo();
   QWidget* BuildButtonState();
   QWidget* BuildSystemInfo();
   QGroupBox* BuildDebug();
   QLabel* NewField(FieldIndex index, bool framed = false);
+  void KeepApart(QGridLayout* grid);
+  void AlignValueColumns();
   QString Text(uint32_t id) const;
 
   CStatusDispDlg m_logic;
