@@ -121,7 +121,7 @@ TEST_F(OptrimViewsTest, WindowsCarryTheIconAndFitTheirTextsInBothLanguages) {
     SCOPED_TRACE(table);
     const CStringTable strings = CStringTable::BuiltIn(table);
     OptrimContext context{strings, m_clock, m_bus, m_broadcaster, m_boxes, "", 0,
-                          "/nonexistent/Optrim.ini", " ", {}};
+                          "/nonexistent/Optrim.ini", " ", {}, m_outcome};
     CTevraDlg dlg(context, m_host);
     dlg.Start();
     EXPECT_FALSE(dlg.windowIcon().isNull());
