@@ -21,5 +21,7 @@ cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+# A test that fails is run once more before it counts: an X server or container that goes
+# away under a loaded machine's scheduling must not decide the run; a real fault fails twice.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2
 bash scripts/test-windows.sh

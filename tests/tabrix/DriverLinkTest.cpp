@@ -414,6 +414,7 @@ TEST_F(DriverLinkTest, ReadErrorIsReturned) {
 TEST_F(DriverLinkTest, RequestDroppedUnreadGoesOnceMore) {
   m_pipes.m_readResults = {ERROR_CODE_BROKEN_PIPE};
   DriverLink link(m_context);
+  link.SetUsePipe(true);
   EXPECT_TRUE(link.SetRotation(90));
   ASSERT_EQ(m_pipes.m_exchanges.size(), 2u);
   EXPECT_EQ(m_pipes.m_exchanges[0].m_request, m_pipes.m_exchanges[1].m_request);
