@@ -3,6 +3,7 @@
 // model, what the driver link has learned of the driver, the two shared tables and the
 // single-instance mutex. Everything that needs the application gets it handed in; nothing
 // here is global.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -39,7 +40,8 @@ class CRivelleApp {
   // Reads the model.ini rows; false only when a row could not be allocated.
   bool LoadModels(const std::string& iniPath = CModelTable::DefaultIniPath());
   const CModelTable& Models() const { return m_models; }
-  // Null only if a caller clears it; starts at the first built-in row.
+  // Null only if a caller clears it; starts at the first built-in row. Set on the
+  // user-interface thread when a panel is identified; the button watch reads it meanwhile.
   const ModelEntry* CurrentModel() const { return m_pCurrentModel; }
   void SetCurrentModel(const ModelEntry* model) { m_pCurrentModel = model; }
 
@@ -74,7 +76,7 @@ class CRivelleApp {
   ScreenSizeSource& m_screen;
   int32_t m_iOsType;
   CModelTable m_models;
-  const ModelEntry* m_pCurrentModel;
+  std::atomic<const ModelEntry*> m_pCurrentModel;
   CDriverState m_driverState;
   DriverSharedData m_driverTable;
   ModelSharedData m_modelTable;

@@ -1,5 +1,6 @@
 #include "tabrix/driverlink/DriverSharedData.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,12 +36,20 @@ void DriverSharedData::Clear() {
   if (IsMapped()) std::memset(m_memory.Data(), 0, SIZE);
 }
 
+// Word fields are read and written whole: the release words and the port flag pass between
+// the firmware worker, the user-interface thread and other processes while all of them run.
+// Every word sits at a multiple of four in the mapping; both targets are little-endian.
+static_assert(std::endian::native == std::endian::little);
+
 void DriverSharedData::PutU32(size_t offset, uint32_t value) {
-  if (IsMapped()) WriteU32(m_memory.Data() + offset, value);
+  if (IsMapped())
+    __atomic_store_n(reinterpret_cast<uint32_t*>(m_memory.Data() + offset), value, __ATOMIC_RELEASE);
 }
 
 uint32_t DriverSharedData::GetU32(size_t offset) const {
-  return IsMapped() ? ReadU32(m_memory.Data() + offset) : 0;
+  if (!IsMapped()) return 0;
+  return __atomic_load_n(reinterpret_cast<const uint32_t*>(m_memory.Data() + offset),
+                         __ATOMIC_ACQUIRE);
 }
 
 void DriverSharedData::PutF64(size_t offset, double value) {

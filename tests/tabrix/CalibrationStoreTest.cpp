@@ -67,7 +67,7 @@ class CalibrationStoreTest : public ::testing::Test {
   CDriverState m_state;
   DriverSharedData m_shared;
   ModelEntry m_model;
-  const ModelEntry* m_pModel = &m_model;
+  std::atomic<const ModelEntry*> m_pModel{&m_model};
   int32_t m_iOsType = 16;
   DriverLinkContext m_link{m_pipes, m_state, m_shared, m_pModel, m_iOsType, m_display, m_clock};
   CCalibrationStore m_store{m_registry, m_settings, m_display, m_link, &m_firmware};

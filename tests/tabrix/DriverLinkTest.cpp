@@ -39,7 +39,7 @@ class DriverLinkTest : public ::testing::Test {
   CDriverState m_state;
   DriverSharedData m_shared;  // not mapped: every write to it is skipped
   CModelTable m_models;
-  const ModelEntry* m_pModel = &m_models.BuiltIn(0);
+  std::atomic<const ModelEntry*> m_pModel{&m_models.BuiltIn(0)};
   int32_t m_iOsType = 16;
   CFixedScreen m_screen;
   test::CFakeClock m_clock;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <thread>
 
 #include "common/LittleEndian.h"
 #include "common/SystemError.h"
@@ -208,10 +209,24 @@ TEST_F(SharedAppTest, StartsAtFirstBuiltInModel) {
   EXPECT_TRUE(app.LoadModels("/nonexistent/model.ini"));
   EXPECT_EQ(app.Models().RowCount(), 2u);
   DriverLinkContext context = app.LinkContext();
-  EXPECT_EQ(context.m_pCurrentModel, app.CurrentModel());
+  EXPECT_EQ(context.m_pCurrentModel.load(), app.CurrentModel());
   app.SetCurrentModel(&app.Models().BuiltIn(1));
-  EXPECT_EQ(context.m_pCurrentModel, &app.Models().BuiltIn(1));  // followed, not copied
+  EXPECT_EQ(context.m_pCurrentModel.load(), &app.Models().BuiltIn(1));  // followed, not copied
   EXPECT_EQ(context.m_iOsType, 13);
+}
+
+// The button watch reads the model through its link while the user-interface thread sets
+// it on identifying a panel (a race the thread sanitizer build reports otherwise).
+TEST_F(SharedAppTest, ModelSetOnOneThreadIsSeenByALinkOnAnother) {
+  CRivelleApp app(m_paths, m_clock, m_pipes, m_screen, 13);
+  const ModelEntry* wanted = &app.Models().BuiltIn(1);
+  DriverLinkContext context = app.LinkContext();
+  std::thread reader([&context, wanted] {
+    while (context.m_pCurrentModel.load() != wanted) std::this_thread::yield();
+  });
+  app.SetCurrentModel(wanted);
+  reader.join();
+  EXPECT_EQ(app.CurrentModel(), wanted);
 }
 
 }  // namespace
