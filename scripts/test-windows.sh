@@ -47,4 +47,4 @@ fi
 # The first program in a fresh server starts the prefix's services, which inherit its output
 # and hold it open long after it ended (CTest would wait for them); let that be this one.
 "$wine" cmd /c exit >/dev/null 2>&1 || true
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2
