@@ -86,7 +86,8 @@ void CCalibrationWnd::OnTimer(uint32_t id) {
     if (m_pView->AddTrayIcon(CTrayIconTable::FIRST_ADD_ICON, Tooltip())) {
       m_bIconAdded = true;
       m_pView->StopTimer(TIMER_FIRST_ADD);
-      SetDriverOn(m_shell.m_bPanelConnected);
+      // A driver lost during start-up has cleared the enabled flag: no "on" icon for it.
+      SetDriverOn(m_shell.m_bPanelConnected && m_shell.m_bDriverEnabled);
       UpdateIcon();
     }
     m_bAddInProgress = false;
@@ -162,9 +163,19 @@ void CCalibrationWnd::SetCommandText(bool on) {
 void CCalibrationWnd::DeviceLostGuide(bool showDialog) {
   SetCommandText(false);
   m_shell.m_bDriverEnabled = false;
-  SwitchDriver(false);
+  // The first add shows the state then; an add from here would race it.
+  if (m_bIconAdded)
+    SwitchDriver(false);
+  else
+    SetDriverOn(false);
   WatchForService();
   if (showDialog) m_views.ShowStartGuide(0);
+}
+
+void CCalibrationWnd::OnDriverStoppedAnswering() {
+  if (m_bDestroyed || !m_shell.m_bDriverEnabled) return;
+  if (m_bIconAdded && !m_bDriverOn) return;
+  DeviceLostGuide(true);
 }
 
 void CCalibrationWnd::StopButtonWatch() {

@@ -101,6 +101,9 @@ class CCalibrationWnd {
   // After a failed driver request: command window text off, the button watch quiet,
   // driver off, and the "not connected" banner when asked.
   void DeviceLostGuide(bool showDialog);
+  // The button watch found the driver gone (told on this thread). Before the first tray
+  // icon add the icon does not show the driver yet, but the loss counts all the same.
+  void OnDriverStoppedAnswering();
   // The driver is off for a lost driver or service while the panel is there: the
   // service is watched for, and its comeback runs the arrival path quietly.
   void WatchForService();

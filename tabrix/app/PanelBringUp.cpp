@@ -29,7 +29,7 @@ void CPanelBringUp::LoadCalibration() {
   m_window.SetPenButton(m_shell.Settings().GetPenButon());
 }
 
-bool CPanelBringUp::Run(bool driverFound) {
+bool CPanelBringUp::Run(bool driverFound, bool panelAnswered) {
   SettingsStore& settings = m_shell.Settings();
   CPanelSettingsSender sender(m_shell);
   ApplyMouseSettings();
@@ -62,6 +62,8 @@ bool CPanelBringUp::Run(bool driverFound) {
       m_shell.m_bStartupCalibration = false;
     }
     sender.SendOsType();
+  } else if (panelAnswered) {
+    m_window.WatchForService();
   }
   return true;
 }

@@ -115,7 +115,7 @@ bool CStartupSequence::InitInstance(const std::string& argumentText) {
   CPanelSearch search(m_shell, m_installer);
   bool driverFound = false;
   search.Run(&driverFound);
-  return CPanelBringUp(m_shell, m_views, m_window).Run(driverFound);
+  return CPanelBringUp(m_shell, m_views, m_window).Run(driverFound, search.PanelAnswered());
 }
 
 void CStartupSequence::ExitInstance() {

@@ -49,7 +49,7 @@ CMainWindow::CMainWindow(CCalibrationWnd& logic, const WindowNames& names,
   // The button watch reports a driver that stopped answering from its own thread.
   logic.Shell().ButtonWatch().SetLostHandler([this] {
     QMetaObject::invokeMethod(this, [this] {
-      if (!m_logic.Destroyed() && m_logic.DriverOn()) m_logic.DeviceLostGuide(true);
+      m_logic.OnDriverStoppedAnswering();
     }, Qt::QueuedConnection);
   });
 }
