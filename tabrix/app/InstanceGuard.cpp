@@ -21,14 +21,22 @@ bool CInstanceGuard::Claim() {
   return true;
 }
 
-void CInstanceGuard::CloseRunningInstance() {
+void CInstanceGuard::CloseRunningInstance() { PostToRunningInstance(WINDOW_MESSAGE_CLOSE, 0); }
+
+bool CInstanceGuard::AskRunningInstance(uint32_t commandId) {
+  return PostToRunningInstance(WINDOW_MESSAGE_COMMAND, commandId);
+}
+
+bool CInstanceGuard::PostToRunningInstance(uint32_t message, uint64_t wParam) {
   CRivelleApp& app = m_shell.App();
   AppServices& services = m_shell.Services();
-  if (!CRivelleApp::InstanceRunning(services.m_paths)) return;
+  if (!CRivelleApp::InstanceRunning(services.m_paths)) return false;
   const uint32_t pid = app.RunningInstanceProcessId();
-  if (pid == 0) return;  // no shared driver table: nothing tells which process it is
+  if (pid == 0) return false;  // no shared driver table: nothing tells which process it is
+  bool posted = false;
   for (WindowId window : services.m_windows.WindowsOfProcess(pid))
-    services.m_windows.PostMessage(window, WINDOW_MESSAGE_CLOSE, 0, 0);
+    posted = services.m_windows.PostMessage(window, message, wParam, 0) || posted;
+  return posted;
 }
 
 }  // namespace kv
