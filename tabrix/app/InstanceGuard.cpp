@@ -21,22 +21,27 @@ bool CInstanceGuard::Claim() {
   return true;
 }
 
-void CInstanceGuard::CloseRunningInstance() { PostToRunningInstance(WINDOW_MESSAGE_CLOSE, 0); }
-
-bool CInstanceGuard::AskRunningInstance(uint32_t commandId) {
-  return PostToRunningInstance(WINDOW_MESSAGE_COMMAND, commandId);
-}
-
-bool CInstanceGuard::PostToRunningInstance(uint32_t message, uint64_t wParam) {
+void CInstanceGuard::CloseRunningInstance() {
   CRivelleApp& app = m_shell.App();
   AppServices& services = m_shell.Services();
-  if (!CRivelleApp::InstanceRunning(services.m_paths)) return false;
+  if (!CRivelleApp::InstanceRunning(services.m_paths)) return;
   const uint32_t pid = app.RunningInstanceProcessId();
-  if (pid == 0) return false;  // no shared driver table: nothing tells which process it is
-  bool posted = false;
+  if (pid == 0) return;  // no shared driver table: nothing tells which process it is
   for (WindowId window : services.m_windows.WindowsOfProcess(pid))
-    posted = services.m_windows.PostMessage(window, message, wParam, 0) || posted;
-  return posted;
+    services.m_windows.PostMessage(window, WINDOW_MESSAGE_CLOSE, 0, 0);
+}
+
+bool CInstanceGuard::AskRunningInstance(uint32_t commandId) {
+  // Only its main window takes commands: found by its class and name, as other programs
+  // find it, and only when it belongs to the instance.
+  AppServices& services = m_shell.Services();
+  const WindowNames& names = m_shell.Names();
+  const WindowId main = services.m_windows.FindWindow(&names.m_sMainClass, &names.m_sMainName);
+  const uint32_t pid = m_shell.App().RunningInstanceProcessId();
+  if (main == 0 || pid == 0 || !CRivelleApp::InstanceRunning(services.m_paths)) return false;
+  for (WindowId window : services.m_windows.WindowsOfProcess(pid))
+    if (window == main) return services.m_windows.PostMessage(main, WINDOW_MESSAGE_COMMAND, commandId, 0);
+  return false;
 }
 
 }  // namespace kv

@@ -20,13 +20,11 @@ class CInstanceGuard {
   bool Claim();
   // "/Quit": WM_CLOSE to every top-level window of the running instance's process.
   void CloseRunningInstance();
-  // A screen switch: the menu command as WM_COMMAND to the running instance's windows
-  // (only its main window takes it). False when no instance could be told.
+  // A screen switch: the menu command as WM_COMMAND to the running instance's main
+  // window (the window names picked first). False when no instance could be told.
   bool AskRunningInstance(uint32_t commandId);
 
  private:
-  bool PostToRunningInstance(uint32_t message, uint64_t wParam);
-
   CAppShell& m_shell;
 };
 

@@ -78,6 +78,7 @@ void CStartupSequence::RunSwitch() {
   } else if (m_switch == StartSwitch::QUIT) {
     CInstanceGuard(m_shell).CloseRunningInstance();
   } else if (m_uScreenCommand != 0) {
+    PickWindowNames();
     CInstanceGuard(m_shell).AskRunningInstance(m_uScreenCommand);
   }
 }
