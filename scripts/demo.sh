@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 shot=${DEMO_SHEET:-$root/demo-screen.png}
-targets=(pansvc kvtpd-sim panel-sim tabrix kvsimctl)
+targets=(pansvc kvtpd-sim panel-sim tabrix kvsimctl kavroctl)
 say() { printf '== %s\n' "$*"; }
 
 # Ninja's "[n/m]" lines as one line that counts up (on a terminal) or every tenth part,
@@ -248,13 +248,13 @@ contact_sheet() {
 
 # ---------------------------------------------------------------- in words
 summary() {
-  say "what happened:"
-  python3 "$root/scripts/demo-summary.py" "$KV_PREFIX" "$(sim panel 'count 3')" \
+  local status
+  status=$("$bin/kavroctl" status --json) || { say "kavroctl status failed: $status"; return 1; }
+  say "what happened (kavroctl status, and what reached the stand-ins):"
+  python3 "$root/scripts/demo-summary.py" "$status" "$(sim panel 'count 3')" \
     "$(sim kvtpd settings)" | sed 's/^/   /'
-  if [ -x "$bin/kavroctl" ]; then
-    say "kavroctl status:"
-    "$bin/kavroctl" status | sed 's/^/   /'
-  fi
+  say "kavroctl status, in full:"
+  "$bin/kavroctl" status | sed 's/^/   /'
 }
 
 run_calibration
