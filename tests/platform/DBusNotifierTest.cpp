@@ -5,47 +5,18 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
-#include <QStringList>
-#include <QThread>
 
 #include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
 #include "platform/qt/DBusNotifier.h"
+#include "tests/platform/FakeNotificationServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempPrefix.h"
 
 namespace kv {
 namespace {
-
-// The notification service's one method.
-class CNotificationServer final : public QDBusVirtualObject {
- public:
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    if (message.member() != QStringLiteral("Notify")) return false;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_calls.push_back(message.arguments());
-    }
-    connection.send(message.createReply(QVariant::fromValue(uint32_t{7})));
-    return true;
-  }
-  QString introspect(const QString&) const override { return {}; }
-  std::vector<QList<QVariant>> Calls() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_calls;
-  }
-
- private:
-  std::mutex m_mutex;
-  std::vector<QList<QVariant>> m_calls;
-};
 
 class DBusNotifierTest : public ::testing::Test {
  protected:
@@ -69,19 +40,8 @@ class DBusNotifierTest : public ::testing::Test {
 };
 
 TEST_F(DBusNotifierTest, TheServiceGetsTheTextsAsGiven) {
-  QDBusConnection server = QDBusConnection::connectToBus(QString::fromStdString(m_sAddress), "server");
-  ASSERT_TRUE(server.isConnected());
-  // The call blocks this thread; the service answers from a thread of its own.
-  QThread thread;
-  CNotificationServer service;
-  service.moveToThread(&thread);
-  thread.start();
-  struct Join {
-    QThread& t;
-    ~Join() { t.quit(); t.wait(); }
-  } join{thread};
-  ASSERT_TRUE(server.registerVirtualObject("/org/freedesktop/Notifications", &service));
-  ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
+  test::CFakeNotificationServer service;
+  ASSERT_TRUE(service.Start(m_sAddress));
 
   CDBusNotifier notifier;
   ASSERT_TRUE(notifier.Notify("Corvane", "Corvane has no tray icon", "Run: tabrix /Properties"));
@@ -94,7 +54,6 @@ TEST_F(DBusNotifierTest, TheServiceGetsTheTextsAsGiven) {
   EXPECT_EQ(a[3].toString(), "Corvane has no tray icon");
   EXPECT_EQ(a[4].toString(), "Run: tabrix /Properties");
   EXPECT_EQ(a[7].toInt(), -1) << "the server's own display time";
-  QDBusConnection::disconnectFromBus("server");
 }
 
 TEST_F(DBusNotifierTest, WithoutTheServiceItIsANoAtOnce) {

@@ -63,3 +63,8 @@ kv_add_test(NAME tabrix_reach_desktop_test
   LIBS kv_common kv_platform kv_desktop_test_support
   LABELS desktop)
 add_dependencies(tabrix_reach_desktop_test tabrix panel-sim kvtpd-sim pansvc)
+kv_add_test(NAME tabrix_no_tray_desktop_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NoTrayDesktopTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SimSystem.cpp
+  LIBS kv_common kv_platform kv_platform_qt kv_desktop_test_support
+  LABELS desktop)
+add_dependencies(tabrix_no_tray_desktop_test tabrix panel-sim kvtpd-sim pansvc)
