@@ -92,6 +92,11 @@ trayer --edge top --align right --widthtype request --height 32 --transparent fa
 pids+=($!)
 say "virtual display $DISPLAY (1920x1080) with a tray host"
 unset QT_QPA_PLATFORM
+# Qt wants a private runtime folder; a root shell or a container may have none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=$KV_PREFIX/xdg
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
 
 # ---------------------------------------------------------------- the system
 "$bin/kvtpd-sim" &

@@ -41,7 +41,8 @@ bool CCalibrationWnd::OnScreenRequest(uint32_t commandId) {
   const bool screen = commandId == CTrayMenu::ID_PROPERTIES ||
                       commandId == CTrayMenu::ID_CALIBRATION ||
                       commandId == CTrayMenu::ID_TEST_DISPLAY;
-  if (!screen || !m_pView || m_bDestroyed) return false;
+  // The crosses cover the screen and take every touch: nothing opens over them.
+  if (!screen || !m_pView || m_bDestroyed || m_bCalibrating) return false;
   {
     // The menu's own choice is about to run; a second command would fight it.
     std::lock_guard<std::mutex> lock(m_menuMutex);

@@ -126,29 +126,32 @@ TEST_F(TrayReachTest, AnotherStartOpensOnlyTheScreensTheMenuWouldOfferNow) {
   struct Case {
     const char* m_pszWhat;
     uint32_t m_uCommand;
-    bool m_bDriverOn, m_bBusy;
+    bool m_bDriverOn, m_bBusy, m_bCalibrating;
     bool m_bPosted;
   };
   const Case cases[] = {
-      {"properties", CTrayMenu::ID_PROPERTIES, true, false, true},
-      {"calibration", CTrayMenu::ID_CALIBRATION, true, false, true},
-      {"test display", CTrayMenu::ID_TEST_DISPLAY, true, false, true},
-      {"test display with the driver off", CTrayMenu::ID_TEST_DISPLAY, false, false, true},
-      {"properties with the driver off", CTrayMenu::ID_PROPERTIES, false, false, false},
-      {"calibration while a dialog runs", CTrayMenu::ID_CALIBRATION, true, true, false},
-      {"exit is no screen", CTrayMenu::ID_EXIT, true, false, false},
-      {"driver switch is no screen", CTrayMenu::ID_DRIVER_OFF, true, false, false},
-      {"rotation is no screen", CTrayMenu::ID_ROTATE_0 + 1, true, false, false},
-      {"no command", 0, true, false, false},
+      {"properties", CTrayMenu::ID_PROPERTIES, true, false, false, true},
+      {"calibration", CTrayMenu::ID_CALIBRATION, true, false, false, true},
+      {"test display", CTrayMenu::ID_TEST_DISPLAY, true, false, false, true},
+      {"test display with the driver off", CTrayMenu::ID_TEST_DISPLAY, false, false, false, true},
+      {"properties with the driver off", CTrayMenu::ID_PROPERTIES, false, false, false, false},
+      {"calibration while a dialog runs", CTrayMenu::ID_CALIBRATION, true, true, false, false},
+      {"exit is no screen", CTrayMenu::ID_EXIT, true, false, false, false},
+      {"driver switch is no screen", CTrayMenu::ID_DRIVER_OFF, true, false, false, false},
+      {"rotation is no screen", CTrayMenu::ID_ROTATE_0 + 1, true, false, false, false},
+      {"no command", 0, true, false, false, false},
+      {"test display over the crosses", CTrayMenu::ID_TEST_DISPLAY, true, false, true, false},
   };
   for (const Case& c : cases) {
     m_window->SwitchDriver(c.m_bDriverOn);
     m_window->SetBusy(c.m_bBusy);
+    m_window->SetCalibrating(c.m_bCalibrating);
     View().m_posted.clear();
     EXPECT_EQ(m_window->OnScreenRequest(c.m_uCommand), c.m_bPosted) << c.m_pszWhat;
     EXPECT_EQ(View().m_posted.size(), c.m_bPosted ? 1u : 0u) << c.m_pszWhat;
   }
   m_window->SetBusy(false);
+  m_window->SetCalibrating(false);
   m_window->SwitchDriver(true);
   m_window->OnClose();
   EXPECT_FALSE(m_window->OnScreenRequest(CTrayMenu::ID_PROPERTIES)) << "after the window closed";
