@@ -23,6 +23,7 @@ progress() {
   while IFS= read -r line; do
     [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\ (.*) ]] || continue
     step=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+    [ "$step" -gt 0 ] || continue  # ninja re-checking its globs, not building
     if [ -t 1 ]; then
       printf '\r   %s/%s %.80s\033[K' "$step" "$total" "${BASH_REMATCH[3]##*/}"
     elif [ $((step * 10 / total)) -gt "$last" ]; then
