@@ -18,3 +18,7 @@ kv_add_test(NAME tabrix_ini_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TabrixIniTest.cpp
   LIBS kv_tabrix
   LABELS unit)
+kv_add_test(NAME tabrix_settings_file_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsFileTest.cpp
+  LIBS kv_tabrix kv_test_support
+  LABELS unit)

@@ -259,6 +259,10 @@ bool CMainWindow::nativeEventFilter(const QByteArray& eventType, void* message, 
   if (posted.m_uMessage == WINDOW_MESSAGE_CLOSE) {
     // Leave the event handler before the window goes away.
     QTimer::singleShot(0, this, [this] { m_logic.OnClose(); });
+  } else if (posted.m_uMessage == WINDOW_MESSAGE_COMMAND && target == m_uWindowId &&
+             posted.m_uWParam <= UINT32_MAX) {
+    // A screen switch of another start; the logic decides whether the command may run.
+    m_logic.OnScreenRequest(static_cast<uint32_t>(posted.m_uWParam));
   }
   return true;
 }

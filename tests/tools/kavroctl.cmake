@@ -1,0 +1,5 @@
+kv_add_test(NAME kavroctl_sim_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/KavroctlSimTest.cpp ${CMAKE_SOURCE_DIR}/tests/tabrix/SimSystem.cpp
+  LIBS kv_kavroctl kv_test_support
+  LABELS sim)
+add_dependencies(kavroctl_sim_test kavroctl pansvc kvtpd-sim panel-sim)

@@ -1,0 +1,48 @@
+#pragma once
+// The --help texts of kavroctl and each of its commands.
+namespace kv::ctlhelp {
+
+inline constexpr const char* MAIN =
+    "usage: kavroctl COMMAND [ARGS...]\n"
+    "Commands:\n"
+    "  status [--json]                  service, driver, panel, firmware, modes, calibration\n"
+    "  settings export FILE             both hives' settings as JSON (FILE - for stdout)\n"
+    "  settings import FILE             apply a settings file, all or nothing (- for stdin)\n"
+    "  calibration list [--json]        the stored calibrations of the current model\n"
+    "  calibration show WxH [--json]    one stored calibration\n"
+    "  policy show [--json]             the settings the machine policy locks\n"
+    "  policy lock SETTING[=VALUE]...   lock settings (root/administrator)\n"
+    "  policy unlock [SETTING...]       unlock settings, all without names\n"
+    "Every command takes --help.\n"
+    "Exit codes: 0 ok, 1 usage, 2 not reachable, 3 refused, 4 invalid input.\n";
+
+inline constexpr const char* STATUS =
+    "usage: kavroctl status [--json]\n"
+    "Shows the service, the driver behind it, the panel and model the tray program found,\n"
+    "the firmware version, input and touch mode, rotation, preset and the calibration in\n"
+    "force. Exit 2, with the report still printed, when the service, the tray program or\n"
+    "the panel cannot be reached.\n";
+
+inline constexpr const char* SETTINGS =
+    "usage: kavroctl settings export FILE\n"
+    "       kavroctl settings import FILE\n"
+    "export writes the settings of the machine and the user hive as JSON (schema 1).\n"
+    "import checks every value as the property pages do and applies the whole file or\n"
+    "nothing: exit 4 for a file that is malformed, from a newer schema, out of range or\n"
+    "changes a locked setting; exit 3 when a hive cannot be written.\n";
+
+inline constexpr const char* CALIBRATION =
+    "usage: kavroctl calibration list [--json]\n"
+    "       kavroctl calibration show WIDTHxHEIGHT [--json]\n"
+    "Lists or shows the pen calibrations stored per screen resolution for the current model.\n";
+
+inline constexpr const char* POLICY =
+    "usage: kavroctl policy show [--json]\n"
+    "       kavroctl policy lock SETTING[=VALUE]...\n"
+    "       kavroctl policy unlock [SETTING...]\n"
+    "A locked setting keeps its value for every user: the property pages show it greyed,\n"
+    "the tray program puts it back when a user's settings differ, and settings import\n"
+    "refuses to change it. lock without a value fixes the value in force now. Locking and\n"
+    "unlocking write the machine hive: run them as root (administrator).\n";
+
+}  // namespace kv::ctlhelp

@@ -1,0 +1,21 @@
+#pragma once
+// What kavroctl reaches of the machine: the registry hives, the service manager, the
+// service's pipes and the clock. The entry point builds the backends of its OS
+// (CtlBackends); tests build the same ones under a temporary prefix.
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+#include "platform/ServiceControl.h"
+#include "tabrix/driverlink/PipeTransport.h"
+
+namespace kv {
+
+struct CtlSystem {
+  CPaths m_paths;
+  Registry& m_registry;
+  ServiceControl& m_services;
+  PipeTransport& m_pipes;
+  Clock& m_clock;
+};
+
+}  // namespace kv

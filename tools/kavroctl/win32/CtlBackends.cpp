@@ -1,0 +1,23 @@
+#include "tools/kavroctl/CtlBackends.h"
+
+#include "platform/win32/ScmServiceControl.h"
+#include "platform/win32/Win32Registry.h"
+#include "tabrix/driverlink/PipeClientTransport.h"
+
+namespace kv {
+
+struct CCtlBackends::Parts {
+  explicit Parts(const CPaths& paths)
+      : m_pipes(paths), m_system{paths, m_registry, m_services, m_pipes, m_clock} {}
+  CWin32Registry m_registry;
+  CScmServiceControl m_services;
+  CPipeClientTransport m_pipes;
+  CSystemClock m_clock;
+  CtlSystem m_system;
+};
+
+CCtlBackends::CCtlBackends(const CPaths& paths) : m_pParts(std::make_unique<Parts>(paths)) {}
+CCtlBackends::~CCtlBackends() = default;
+CtlSystem& CCtlBackends::System() { return m_pParts->m_system; }
+
+}  // namespace kv
