@@ -12,7 +12,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTabWidget>
 #include <QTest>
 
@@ -267,6 +270,52 @@ TEST_F(LayoutGuiTest, EveryWindowFitsItsTextsOnThisScreen) {
       EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
       Shoot(view, QString("%1-%2").arg(w.m_pszName, language.m_pszName));
     }
+  }
+}
+
+// The checker itself: each kind of fault it exists for is found, and a sound window passes.
+TEST(LayoutCheckerTest, FindsEachKindOfFault) {
+  const struct {
+    const char* m_pszFault;  // a piece of the expected fault line; "" for none
+    std::function<void(QWidget&)> m_build;
+  } cases[] = {
+      {"", [](QWidget& w) {
+         auto* all = new QVBoxLayout(&w);
+         all->addWidget(new QLabel("A label with room", &w));
+         all->addWidget(new QPushButton("Default", &w));
+       }},
+      {"QPushButton \"Default\" needs", [](QWidget& w) { (new QPushButton("Default", &w))->setGeometry(0, 0, 30, 12); }},
+      {"needs 0x", [](QWidget& w) {
+         auto* label = new QLabel("Single touch operation. Windows touch will not be available.", &w);
+         label->setWordWrap(true);
+         label->setGeometry(0, 0, 80, 16);
+       }},
+      {"overlap", [](QWidget& w) {
+         (new QLabel("One", &w))->setGeometry(0, 0, 60, 20);
+         (new QLabel("Two", &w))->setGeometry(30, 10, 60, 20);
+       }},
+      {"title", [](QWidget& w) { w.setWindowTitle("Select Calibration Key For The Whole Screen"); }},
+      {"tab \"Operation Setting\" is cut", [](QWidget& w) {
+         auto* tabs = new QTabWidget(&w);
+         tabs->setElideMode(Qt::ElideRight);
+         tabs->setUsesScrollButtons(false);
+         tabs->addTab(new QWidget, "Operation Setting");
+         tabs->setGeometry(0, 0, 60, 60);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_pszFault);
+    QWidget window;
+    window.setWindowIcon(CTrayIconPainter::ProgramIcon());
+    window.setFixedSize(300, 200);
+    c.m_build(window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString faults = test::CLayoutChecker::Faults(window).join("\n");
+    if (*c.m_pszFault)
+      EXPECT_TRUE(faults.contains(c.m_pszFault)) << faults.toStdString();
+    else
+      EXPECT_TRUE(faults.isEmpty()) << faults.toStdString();
   }
 }
 
