@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QTabWidget>
@@ -183,10 +184,19 @@ class LayoutGuiTest : public ::testing::Test {
   std::unique_ptr<test::ProgramUnderTest> m_pProgram;
 };
 
-// With KV_SCREENSHOT_DIR set, each window is also saved there for a person to look at.
+// With KV_SCREENSHOT_DIR set, each window is also saved there for a person to look at; run
+// under a real X server (QT_QPA_PLATFORM=xcb), the whole screen with the window manager's
+// frame is.
 void Shoot(QWidget& window, const QString& name) {
   const QByteArray dir = qgetenv("KV_SCREENSHOT_DIR");
-  if (!dir.isEmpty()) window.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+  if (dir.isEmpty()) return;
+  const QString file = QString::fromUtf8(dir) + "/" + name + ".png";
+  if (QGuiApplication::platformName() != "xcb") {
+    window.grab().save(file);
+    return;
+  }
+  QTest::qWait(200);  // the window manager frames and places the window first
+  QProcess::execute("import", {"-window", "root", file});
 }
 
 TEST_F(LayoutGuiTest, EveryWindowFitsItsTextsOnThisScreen) {
@@ -251,6 +261,17 @@ TEST_F(LayoutGuiTest, EveryWindowFitsItsTextsOnThisScreen) {
       {"calibration-selection", [](auto& t, auto& s) { return t.Selection(s); }},
       {"hot-key", [](auto& t, auto& s) { return t.HotKey(s); }},
       {"resolution-notice", [](auto&, auto& s) { return Notice(s); }},
+      // The longest question the pages ask, as the program's message boxes show it.
+      {"message-box",
+       [](auto&, auto& s) {
+         Opened o;
+         QString text = QString::fromStdString(s.Get(60027)).replace("\r\n", "\n");
+         auto box = std::make_unique<QMessageBox>(QMessageBox::Question, "Corvane", text,
+                                                  QMessageBox::Yes | QMessageBox::No);
+         box->setWindowIcon(CTrayIconPainter::ProgramIcon());
+         o.m_pView = std::move(box);
+         return o;
+       }},
   };
   const CStringTable builtIn = CStringTable::BuiltIn("tabrix");
   const struct {
@@ -265,8 +286,15 @@ TEST_F(LayoutGuiTest, EveryWindowFitsItsTextsOnThisScreen) {
       view.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
       if (w.m_then) w.m_then(view);
-      QApplication::processEvents();
-      const QStringList faults = test::CLayoutChecker::Faults(view);
+      // A grown text reaches the window one layout level per pass of the event loop, and a
+      // window manager answers the resize in its own time: a window is judged once it has
+      // settled, or as it stands after the wait.
+      QStringList faults;
+      const bool settled = QTest::qWaitFor([&] {
+        faults = test::CLayoutChecker::Faults(view);
+        return faults.isEmpty();
+      }, 3000);
+      static_cast<void>(settled);
       EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
       Shoot(view, QString("%1-%2").arg(w.m_pszName, language.m_pszName));
     }
@@ -346,7 +374,8 @@ int main(int argc, char** argv) {
                  .arg(size[1].toInt())
                  .toUtf8());
   file.close();
-  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
