@@ -4,6 +4,7 @@
 // got, no two controls overlap, no window leaves the screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QTabWidget>
@@ -374,9 +376,19 @@ int main(int argc, char** argv) {
                  .arg(size[1].toInt())
                  .toUtf8());
   file.close();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+  // A person may run it on a real X server (xcb); otherwise offscreen, on the chosen screen.
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (platform.isEmpty() || platform == "offscreen")
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
   QApplication app(argc, argv);
+  // A screen other than the one asked for would pass for it unnoticed.
+  const QScreen* shown = QGuiApplication::primaryScreen();
+  const QSize wanted(size[0].toInt(), size[1].toInt());
+  if (QGuiApplication::platformName() == "offscreen" &&
+      (!shown || shown->geometry().size() * shown->devicePixelRatio() != wanted)) {
+    std::fprintf(stderr, "the offscreen screen is not %s\n", screen.constData());
+    return 2;
+  }
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   QFile::remove(config);
