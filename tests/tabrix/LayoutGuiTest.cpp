@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -353,6 +354,7 @@ TEST_F(LayoutGuiTest, MessageBoxesCarryTheProgramIcon) {
   CQtAppViews views(*Program().shell, nullptr);
   QMessageBox box(QMessageBox::Warning, "Corvane", "text");
   EXPECT_EQ(box.windowIcon().pixmap(32, 32).toImage(), CTrayIconPainter::ProgramIcon().pixmap(32, 32).toImage());
+  QApplication::setWindowIcon(QIcon());  // the other tests see each window's own icon
 }
 
 }  // namespace
