@@ -1,5 +1,7 @@
 #include "optrim/ui/CalScreen.h"
 
+#include "optrim/ui/FlashWriter.h"
+
 #include "optrim/calibration/SensorCalibration.h"
 #include "optrim/device/TouchDevBase.h"
 #include "optrim/ui/Format.h"
@@ -375,14 +377,12 @@ void CCalScreen::ApplyAndWriteFlash() {
     m_view.Changed();
     return;
   }
-  m_device.FlashOperation(1);
-  m_clock.Sleep(FLASH_WAIT_MS);
-  const bool written = m_device.ReadFlashState() == 0;
-  if (m_trace) m_trace(std::string("CCalScreen: flash ") + (written ? "written" : "failed"));
+  CFlashWriter writer(m_device, m_clock, m_safety, m_pProgress);
+  const FlashResult result = writer.Write();
+  const bool written = result == FlashResult::WRITTEN;
+  if (m_trace) m_trace(std::string("CCalScreen: flash ") + FlashResultName(result));
   if (m_pOutcome) m_pOutcome->Record(written ? OPTRIM_EXIT_WRITTEN : OPTRIM_EXIT_FLASH_FAILED);
-  m_boxes.Show(Caption(),
-               m_strings.Get(written ? optrim_str::WRITING_COMPLETE : optrim_str::WRITING_FAILED),
-               written ? MSG_ICON_INFORMATION : MSG_ICON_ERROR, MSG_BUTTONS_OK);
+  writer.Conclude(result, m_boxes, Caption(), m_strings);
   m_bBusy = false;
   Close();
 }

@@ -13,6 +13,7 @@
 #include "optrim/device/MsgThrower.h"
 #include "optrim/ui/CalInstPanel.h"
 #include "optrim/ui/CalScreenView.h"
+#include "optrim/ui/FlashWriter.h"
 #include "optrim/ui/MarkLayout.h"
 #include "optrim/ui/MessageBoxHost.h"
 #include "optrim/ui/RunOutcome.h"
@@ -60,7 +61,7 @@ class CCalScreen : public CMsgThrower {
   static constexpr uint32_t RELEASE_WAIT_MS = 400;
   static constexpr uint32_t LOCKOUT_MS = 700;
   static constexpr uint32_t AUTO_CONFIRM_MS = 2600;
-  static constexpr uint32_t FLASH_WAIT_MS = 5000;
+  static constexpr uint32_t FLASH_WAIT_MS = CFlashWriter::STATE_WAIT_MS;
 
   using Trace = std::function<void(const std::string&)>;
 
@@ -76,6 +77,9 @@ class CCalScreen : public CMsgThrower {
   void SetOnClosed(std::function<void()> onClosed) { m_onClosed = std::move(onClosed); }
   // Where the run's verdict goes (the flash write, a calibration that failed); may stay null.
   void SetOutcome(CRunOutcome* outcome) { m_pOutcome = outcome; }
+  // Backup and read-back around the flash write (off unless set), and the wait's view.
+  void SetFlashSafety(FlashSafety safety) { m_safety = std::move(safety); }
+  void SetFlashProgress(FlashProgress* progress) { m_pProgress = progress; }
 
   void OnNotify(uint32_t code, uintptr_t payload) override;
   void OnTimer();  // every TIMER_MS
@@ -136,6 +140,8 @@ class CCalScreen : public CMsgThrower {
   const CStringTable& m_strings;
   Trace m_trace;
   CRunOutcome* m_pOutcome = nullptr;
+  FlashSafety m_safety;
+  FlashProgress* m_pProgress = nullptr;
   std::function<void()> m_onClosed;
 
   CalibrationGenSettings m_settings;

@@ -1,5 +1,6 @@
 #include "optrim/ui/CalibrationPanel.h"
 
+#include "optrim/ui/FlashWriter.h"
 #include "optrim/ui/Format.h"
 #include "optrim/ui/OptrimStrings.h"
 
@@ -69,12 +70,8 @@ void CCalibrationPanel::WriteFlash() {
   if (m_boxes.Show(caption, m_strings.Get(optrim_str::FLASH_QUESTION), MSG_ICON_WARNING,
                    MSG_BUTTONS_YES_NO) != MSG_ANSWER_YES)
     return;
-  m_device.FlashOperation(1);
-  m_clock.Sleep(FLASH_WAIT_MS);
-  const bool written = m_device.ReadFlashState() == 0;
-  m_boxes.Show(caption,
-               m_strings.Get(written ? optrim_str::WRITING_COMPLETE : optrim_str::WRITING_FAILED),
-               written ? MSG_ICON_INFORMATION : MSG_ICON_ERROR, MSG_BUTTONS_OK);
+  CFlashWriter writer(m_device, m_clock, m_safety, m_pProgress);
+  writer.Conclude(writer.Write(), m_boxes, caption, m_strings);
 }
 
 void CCalibrationPanel::OnClose(int x, int y) {

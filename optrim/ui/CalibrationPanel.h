@@ -6,6 +6,7 @@
 #include <string>
 
 #include "optrim/device/MsgThrower.h"
+#include "optrim/ui/FlashWriter.h"
 #include "optrim/ui/MessageBoxHost.h"
 #include "optrim/ui/OptrimHost.h"
 #include "optrim/ui/SensorLink.h"
@@ -35,7 +36,7 @@ class CCalibrationPanel : public CMsgThrower {
  public:
   static constexpr int FIRST_X = 300;
   static constexpr int SCREEN_SHARE = 300;  // y = top + (height - 300) / 4
-  static constexpr uint32_t FLASH_WAIT_MS = 5000;
+  static constexpr uint32_t FLASH_WAIT_MS = CFlashWriter::STATE_WAIT_MS;
 
   // deviceId: the device as notifications name it; startSwitch: "", "-b" or "-p".
   CCalibrationPanel(SensorLink& device, uintptr_t deviceId, CalibrationPanelView& view,
@@ -49,6 +50,9 @@ class CCalibrationPanel : public CMsgThrower {
   bool StartCalibration(bool basic);
   void OnScreenClosed();
   void WriteFlash();
+  // Backup and read-back around the flash write (off unless set), and the wait's view.
+  void SetFlashSafety(FlashSafety safety) { m_safety = std::move(safety); }
+  void SetFlashProgress(FlashProgress* progress) { m_pProgress = progress; }
   // The window closes at (x, y).
   void OnClose(int x, int y);
   void OnNotify(uint32_t code, uintptr_t payload) override;
@@ -70,6 +74,8 @@ class CCalibrationPanel : public CMsgThrower {
   const CStringTable& m_strings;
   std::string m_sStartSwitch;
   PanelPlacement* m_pPlacement;
+  FlashSafety m_safety;
+  FlashProgress* m_pProgress = nullptr;
   std::string m_sPreciseCaption;
   std::string m_sBasicCaption;
   bool m_bEnabled = true;

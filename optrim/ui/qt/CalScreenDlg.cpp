@@ -18,6 +18,7 @@ CCalScreenDlg::CCalScreenDlg(const CalScreenSetup& setup, SensorLink& device,
                              CCalScreen::Trace trace)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_boxes(boxes, CQtMessageBoxHost::Handle(this)),
+      m_progress(this, strings),
       m_pMarker(new CCalTouchPointChildDlg(this)),
       m_pPanel(new CCalInstChildDlg(this, [this](PanelCommand c) {
         PostToScreen(CAL_MSG_COMMAND, c);
@@ -31,6 +32,7 @@ CCalScreenDlg::CCalScreenDlg(const CalScreenSetup& setup, SensorLink& device,
   setFocusPolicy(Qt::StrongFocus);
   m_pLogic = std::make_unique<CCalScreen>(setup, device, *this, m_boxes, clock, strings,
                                           broadcaster, std::move(trace));
+  m_pLogic->SetFlashProgress(&m_progress);
   m_pLogic->SetOnClosed([this, onClosed = std::move(onClosed)] {
     QMetaObject::invokeMethod(this, onClosed, Qt::QueuedConnection);
   });

@@ -13,6 +13,7 @@
 #include "optrim/ui/TouchDevLink.h"
 #include "optrim/ui/qt/CalInstChildDlg.h"
 #include "optrim/ui/qt/CalTouchPointChildDlg.h"
+#include "optrim/ui/qt/QtFlashProgress.h"
 #include "optrim/ui/qt/QtMessageBoxHost.h"
 
 namespace kv {
@@ -52,6 +53,7 @@ class CCalScreenDlg : public QWidget, public CalScreenView {
   void PlaceChildren();
 
   COwnedMessageBoxes m_boxes;  // the screen's questions stay above it
+  CQtFlashProgress m_progress;
   std::unique_ptr<CCalScreen> m_pLogic;
   CCalTouchPointChildDlg* m_pMarker;
   CCalInstChildDlg* m_pPanel;
