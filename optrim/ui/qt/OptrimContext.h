@@ -25,6 +25,7 @@ struct OptrimContext {
   std::string failureCaption;
   std::function<void(const std::string&)> trace;
   CRunOutcome& outcome;
+  std::string restorePath;  // from "-restore=FILE"
 };
 
 }  // namespace kv

@@ -34,6 +34,7 @@ CSettingPanelDlg::CSettingPanelDlg(OptrimContext& context, CTouchDevBase& device
       s, context.startSwitch, placement, &context.broadcaster);
   m_pLogic->SetFlashSafety(LoadFlashSafety(context.settingsPath));
   m_pLogic->SetFlashProgress(&m_progress);
+  m_pLogic->SetRestore(context.restorePath, &context.outcome);
   connect(m_pPrecise, &QPushButton::clicked, this, [this] { m_pLogic->StartCalibration(false); });
   connect(m_pBasic, &QPushButton::clicked, this, [this] { m_pLogic->StartCalibration(true); });
   connect(m_pFlash, &QPushButton::clicked, this, [this] { m_pLogic->WriteFlash(); });
