@@ -5,9 +5,11 @@
 // dispatched to the handler of the current state, every transition traced.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "optrim/calibration/AccuracyMap.h"
 #include "optrim/calibration/SensorCalBlock.h"
 #include "optrim/device/CalibrationGenSettings.h"
 #include "optrim/device/MsgThrower.h"
@@ -103,6 +105,10 @@ class CCalScreen : public CMsgThrower {
   const CTouchSampleTracker& Tracker() const { return m_tracker; }
   const SensorCalBlock& Working() const { return m_working; }
   int LastResult() const { return m_iLastResult; }
+  // After a precise calibration: each point's error with the old and the new tables, shown
+  // before the flash question; empty otherwise. PictureNote: where S saved it.
+  const AccuracySummary& Accuracy() const { return m_accuracy; }
+  const std::string& PictureNote() const { return m_sPictureNote; }
   // The caption of this run's message boxes.
   std::string Caption() const;
 
@@ -125,6 +131,9 @@ class CCalScreen : public CMsgThrower {
   void Compute();
   void ShowErrorMarks(const std::vector<GridNode>& nodes);
   void ApplyAndWriteFlash();
+  void MeasureAccuracy(const std::vector<DevPoint>& grid, int stride, const CalMargins& margins,
+                       const SensorCalBlock& block);
+  void SaveAccuracyPicture();
   void ResendBackup();
   // Polls the keys of the current panel; returns the command they give.
   PanelCommand PollKeys();
@@ -160,10 +169,14 @@ class CCalScreen : public CMsgThrower {
   CCalInstPanel m_panel;
   SensorCalBlock m_working{};
   SensorCalBlock m_backup{};
+  // The sensor's own tables, read before this run's upload: what a flash write backs up.
+  std::optional<SensorCalBlock> m_sensorBefore;
   bool m_bLockout = false;
   uint32_t m_uLockoutStart = 0;
   uint32_t m_uLastTouchMs = 0;
   int m_iLastResult = 0;
+  AccuracySummary m_accuracy;
+  std::string m_sPictureNote;
 };
 
 }  // namespace kv

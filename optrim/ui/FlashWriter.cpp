@@ -31,7 +31,12 @@ CFlashWriter::CFlashWriter(SensorLink& device, Clock& clock, FlashSafety safety,
     : m_device(device), m_clock(clock), m_safety(std::move(safety)), m_pProgress(progress) {}
 
 bool CFlashWriter::SaveBackup() {
-  if (!m_device.ReadTables(&m_backup)) return false;
+  if (m_bTablesGiven) {
+    if (!m_tablesBefore) return false;
+    m_backup = *m_tablesBefore;
+  } else if (!m_device.ReadTables(&m_backup)) {
+    return false;
+  }
   CTableBackupStore store(m_safety.folder);
   return store.Save({m_device.ModelCode(), m_device.SensorName(), m_backup}, m_clock.Now(),
                     &m_sBackupPath);
@@ -72,6 +77,12 @@ FlashResult CFlashWriter::Write() {
 }
 
 FlashResult CFlashWriter::Restore(const SensorCalBlock& tables) {
+  // What the sensor holds before the restore is worth keeping too: read it first.
+  m_bTablesGiven = true;
+  m_tablesBefore.reset();
+  SensorCalBlock current{};
+  if (m_safety.enabled && m_device.ReadTables(&current)) m_tablesBefore = current;
+  if (m_safety.enabled && !m_tablesBefore) return FlashResult::NO_BACKUP;
   if (!m_device.Upload(tables, UPLOAD_ALL)) return FlashResult::UPLOAD_FAILED;
   return Write();
 }

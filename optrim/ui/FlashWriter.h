@@ -5,6 +5,7 @@
 // write before anything is sent. With safety off the sensor sees exactly the plain write:
 // the flash command, its waits and the state read.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "optrim/device/TableBackup.h"
@@ -54,6 +55,13 @@ class CFlashWriter {
   CFlashWriter(SensorLink& device, Clock& clock, FlashSafety safety, FlashProgress* progress);
 
   FlashResult Write();
+  // The tables to save, when something was uploaded over the sensor's own before the write
+  // (a calibration): they were read before that upload, nullopt when that read failed and
+  // the write must be refused. Without this call Write reads the sensor's tables itself.
+  void SetTablesBefore(std::optional<SensorCalBlock> tables) {
+    m_tablesBefore = std::move(tables);
+    m_bTablesGiven = true;
+  }
   // Puts saved tables into the sensor and writes them to its flash, as Write does.
   FlashResult Restore(const SensorCalBlock& tables);
   // The verdict of a Write in a message box; a read-back that differs offers the backup for
@@ -77,6 +85,8 @@ class CFlashWriter {
   FlashProgress* m_pProgress;
   std::string m_sBackupPath;
   SensorCalBlock m_backup{};
+  std::optional<SensorCalBlock> m_tablesBefore;
+  bool m_bTablesGiven = false;
 };
 
 }  // namespace kv

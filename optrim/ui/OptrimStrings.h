@@ -67,5 +67,6 @@ inline constexpr uint32_t ACCURACY_TITLE = 3041;
 inline constexpr uint32_t ACCURACY_LEGEND = 3042;    // %.1f before, %.1f after (worst, pixels)
 inline constexpr uint32_t ACCURACY_SAVE_KEY = 3043;
 inline constexpr uint32_t ACCURACY_SAVED = 3044;     // %s: the picture file
+inline constexpr uint32_t ACCURACY_NOT_SAVED = 3045; // %s: the folder
 
 }  // namespace kv::optrim_str

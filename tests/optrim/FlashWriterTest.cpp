@@ -115,6 +115,24 @@ TEST_F(FlashWriterTest, FaultsAreReportedAndNeverHidden) {
   }
 }
 
+TEST_F(FlashWriterTest, TablesReadBeforeAnUploadAreTheOnesSaved) {
+  // A calibration uploads before it asks; the backup must hold what the sensor had before.
+  SensorCalBlock own = m_link.m_block;
+  own.basic.At(1, 1) = {11, 22};
+  CFlashWriter writer = Writer();
+  writer.SetTablesBefore(own);
+  ASSERT_EQ(writer.Write(), FlashResult::WRITTEN);
+  TableBackup saved;
+  ASSERT_EQ(CTableBackupStore::Load(writer.BackupPath(), 6, &saved), BackupCheck::OK);
+  EXPECT_EQ(saved.block, own);
+  EXPECT_EQ(m_link.m_iTableReads, 1);  // only the read-back
+
+  CFlashWriter refused = Writer();
+  refused.SetTablesBefore(std::nullopt);  // that earlier read failed
+  EXPECT_EQ(refused.Write(), FlashResult::NO_BACKUP);
+  EXPECT_EQ(m_link.m_flashSubs.size(), 1u);
+}
+
 TEST_F(FlashWriterTest, AMismatchRestoresTheBackupOnRequest) {
   const SensorCalBlock before = m_link.m_block;
   SensorCalBlock uploaded = before;

@@ -3,6 +3,7 @@ kv_add_test(NAME optrim_ui_test
           ${CMAKE_CURRENT_LIST_DIR}/MarkLayoutTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/CalScreenTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/PanelPlacementTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/AccuracyMapTest.cpp
   LIBS kv_optrim
   LABELS unit)
 kv_add_test(NAME optrim_windows_test

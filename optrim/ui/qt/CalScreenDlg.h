@@ -35,6 +35,7 @@ class CCalScreenDlg : public QWidget, public CalScreenView {
   void PostToScreen(uint32_t message, int wParam) override;
   bool TakeKey(ScreenKey key) override;
   void CloseWindow() override;
+  bool SavePicture(const std::string& path) override;
 
   // The setup for the primary screen in device pixels.
   static CalScreenSetup SetupForScreen(bool basic, int rotation);
@@ -54,12 +55,13 @@ class CCalScreenDlg : public QWidget, public CalScreenView {
 
   COwnedMessageBoxes m_boxes;  // the screen's questions stay above it
   CQtFlashProgress m_progress;
+  const CStringTable& m_strings;
   std::unique_ptr<CCalScreen> m_pLogic;
   CCalTouchPointChildDlg* m_pMarker;
   CCalInstChildDlg* m_pPanel;
   QTimer m_timer;
-  std::array<bool, 5> m_down{};
-  std::array<bool, 5> m_pressed{};
+  std::array<bool, 6> m_down{};
+  std::array<bool, 6> m_pressed{};
   bool m_bCursorHidden = false;
 };
 
