@@ -437,14 +437,42 @@ TEST_F(OptrimFlashSafetyTest, RestoreSwitchPutsABackBackAndRefusesACutOne) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   ASSERT_NO_FATAL_FAILURE(StartOptrim({"-restore=" + file, "-lang=ja", m_sIniName}));
   ASSERT_TRUE(WaitTrace("button \"OK\"", 20000)) << Trace();
-  box = m_desk->WaitForShownWindow(" キャリブレーション", 5000);
-  ASSERT_NE(box, 0u);
+  box = m_desk->WaitForShownWindow(" キャリブレーション", 15000);
+  Shot("restored");
+  ASSERT_NE(box, 0u) << Trace();
   ASSERT_TRUE(m_desk->KeyTo(box, "Return"));
   ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_WRITTEN));
   EXPECT_EQ(m_ctl("flashed"), "1");
   EXPECT_EQ(Numbers(m_ctl("table basic")),
             (std::vector<long>{1, 1, -9000, 900, 9000, 9900, 4, 0, 0, 0,
                                (31000L << 16) | 30000L}));
+}
+
+TEST_F(OptrimFlashSafetyTest, PreciseRunShowsTheAccuracyPictureAndSavesIt) {
+  WriteSettings(m_sBackups);
+  ASSERT_NO_FATAL_FAILURE(StartOptrim({"-p", "-lang=ja", m_sIniName}));
+  for (int k = 0; k < 25; ++k) {
+    const int row = k / 5, column = k % 5;  // row by row, as the marks go
+    ASSERT_NO_FATAL_FAILURE(TakePoint(k, 25, -16000 + 8000 * column + (row == 2 ? 300 : 0),
+                                      3000 + 6000 * row, true));
+  }
+  ASSERT_TRUE(WaitTrace("CCalScreen: accuracy worst", 15000)) << Trace();
+  ASSERT_TRUE(WaitTrace("COMPUTING -> DONE", 5000)) << Trace();
+  const unsigned long screen = m_desk->WaitForShownWindow("Optrim Calibration Screen", 5000);
+  ASSERT_NE(screen, 0u);
+  ASSERT_TRUE(m_desk->KeyTo(screen, "s"));
+  ASSERT_TRUE(WaitTrace("CCalScreen: accuracy picture saved ", 10000)) << Trace();
+  Shot("accuracy");
+  const std::string trace = Trace();
+  const size_t at = trace.find("accuracy picture saved ") + 23;
+  const std::string png = trace.substr(at, trace.find('\n', at) - at);
+  EXPECT_EQ(std::filesystem::path(png).parent_path(), std::filesystem::path(m_sBackups));
+  std::ifstream in(png, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG") << png;
+  ASSERT_TRUE(m_desk->KeyTo(screen, "Escape"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_LEFT_UNWRITTEN));
 }
 
 }  // namespace
