@@ -9,20 +9,13 @@
 #include <string>
 
 #include "optrim/device/TableBackup.h"
+#include "optrim/ui/FlashProgress.h"
 #include "optrim/ui/MessageBoxHost.h"
 #include "optrim/ui/SensorLink.h"
 #include "platform/Clock.h"
 #include "resources/StringTable.h"
 
 namespace kv {
-
-// The view of the wait: called on the user-interface thread between the wait's steps.
-class FlashProgress {
- public:
-  virtual ~FlashProgress() = default;
-  virtual void Show(uint32_t doneMs, uint32_t totalMs) = 0;
-  virtual void Hide() = 0;
-};
 
 struct FlashSafety {
   bool enabled = false;  // backup before and read-back after the write
