@@ -31,11 +31,6 @@ std::string Prefix(const std::string& sensorName) {
 
 }  // namespace
 
-std::string CTableBackupStore::FolderOf(const std::string& settingsPath) {
-  const fs::path parent = fs::path(settingsPath).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
-}
-
 std::string CTableBackupStore::FileName(const std::string& sensorName, const LocalTime& t) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d-%03d", t.m_iYear % 10000,
@@ -46,7 +41,8 @@ std::string CTableBackupStore::FileName(const std::string& sensorName, const Loc
 
 bool CTableBackupStore::Save(const TableBackup& backup, const LocalTime& at, std::string* path) {
   std::vector<uint8_t> bytes;
-  if (!EncodeTableBackup(backup, &bytes)) return false;
+  // No folder is no backup: never a file in whatever the working folder happens to be.
+  if (m_sFolder.empty() || !EncodeTableBackup(backup, &bytes)) return false;
   const fs::path target = fs::path(m_sFolder) / FileName(backup.sensorName, at);
   const fs::path temp = target.string() + ".tmp";
   std::error_code ec;

@@ -17,8 +17,6 @@ class CTableBackupStore {
 
   explicit CTableBackupStore(std::string folder) : m_sFolder(std::move(folder)) {}
 
-  // The folder of the settings file at settingsPath.
-  static std::string FolderOf(const std::string& settingsPath);
   // "optrim-tables-<sensor>-YYYYMMDD-HHMMSS-mmm.otb": sensor names are cut to letters,
   // digits, '-' and '_' so a device path never leaves the folder.
   static std::string FileName(const std::string& sensorName, const LocalTime& at);

@@ -7,11 +7,11 @@
 
 namespace kv {
 
-FlashSafety LoadFlashSafety(const std::string& settingsPath) {
+FlashSafety LoadFlashSafety(const std::string& settingsPath, const std::string& defaultFolder) {
   const CIniFile ini = CIniFile::Load(settingsPath);
   const std::string folder = ini.GetString(kFlashSafetySection, kBackupFolderKey, "");
   return {ini.GetInt(kFlashSafetySection, kFlashSafetyKey, 1) != 0,
-          folder.empty() ? CTableBackupStore::FolderOf(settingsPath) : folder};
+          folder.empty() ? defaultFolder : folder};
 }
 
 const char* FlashResultName(FlashResult result) {

@@ -25,9 +25,10 @@ struct FlashSafety {
 inline constexpr const char* kFlashSafetySection = "FLASH_SAFETY";
 inline constexpr const char* kFlashSafetyKey = "BackupAndVerify";
 inline constexpr const char* kBackupFolderKey = "BackupFolder";
-// On unless the settings file says BackupAndVerify=0; the backups go beside the file unless
-// BackupFolder names another folder (where the program's own folder is read-only).
-FlashSafety LoadFlashSafety(const std::string& settingsPath);
+// On unless the settings file says BackupAndVerify=0; the backups go to `defaultFolder` (the
+// user's own data folder: the program's folder is read-only to most users) unless
+// BackupFolder names another folder.
+FlashSafety LoadFlashSafety(const std::string& settingsPath, const std::string& defaultFolder);
 
 enum class FlashResult {
   WRITTEN,          // written (and, with safety on, read back the same)

@@ -169,17 +169,18 @@ TEST_F(FlashWriterTest, WithSafetyOffTheSensorSeesThePlainWrite) {
 TEST(FlashSafety, OnUnlessTheSettingsFileTurnsItOff) {
   test::CTempPrefix dir;
   const std::string ini = dir.Dir() + "/Optrim.ini";
-  EXPECT_TRUE(LoadFlashSafety(ini).enabled);  // no file
-  EXPECT_EQ(LoadFlashSafety(ini).folder, dir.Dir());
+  const std::string mine = dir.Dir() + "/user/optrim-backups";
+  EXPECT_TRUE(LoadFlashSafety(ini, mine).enabled);  // no file
+  EXPECT_EQ(LoadFlashSafety(ini, mine).folder, mine);
   const std::pair<const char*, bool> cases[] = {
       {"[FLASH_SAFETY]\nBackupAndVerify=0\n", false}, {"[flash_safety]\nbackupandverify = 0\n", false},
       {"[FLASH_SAFETY]\nBackupAndVerify=1\n", true}, {"[OTHER]\nBackupAndVerify=0\n", true}};
   for (const auto& [text, on] : cases) {
     std::ofstream(ini, std::ios::trunc) << text;
-    EXPECT_EQ(LoadFlashSafety(ini).enabled, on) << text;
+    EXPECT_EQ(LoadFlashSafety(ini, mine).enabled, on) << text;
   }
   std::ofstream(ini, std::ios::trunc) << "[FLASH_SAFETY]\nBackupFolder = /var/backups/kv \n";
-  EXPECT_EQ(LoadFlashSafety(ini).folder, "/var/backups/kv");
+  EXPECT_EQ(LoadFlashSafety(ini, mine).folder, "/var/backups/kv");
 }
 
 }  // namespace

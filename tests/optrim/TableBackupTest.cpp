@@ -155,8 +155,6 @@ TEST_F(TableBackupStoreTest, AFolderThatCannotBeWrittenFailsAndLeavesNothing) {
     EXPECT_EQ(path, "unset");
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Dir()), fs::directory_iterator()), 1);
-  EXPECT_EQ(CTableBackupStore::FolderOf("/opt/kavro/Optrim.ini"), "/opt/kavro");
-  EXPECT_EQ(CTableBackupStore::FolderOf("Optrim.ini"), ".");
 }
 
 }  // namespace

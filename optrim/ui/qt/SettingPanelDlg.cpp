@@ -32,7 +32,7 @@ CSettingPanelDlg::CSettingPanelDlg(OptrimContext& context, CTouchDevBase& device
   m_pLogic = std::make_unique<CCalibrationPanel>(
       m_link, reinterpret_cast<uintptr_t>(&device), *this, host, m_boxes, context.clock,
       s, context.startSwitch, placement, &context.broadcaster);
-  m_pLogic->SetFlashSafety(LoadFlashSafety(context.settingsPath));
+  m_pLogic->SetFlashSafety(LoadFlashSafety(context.settingsPath, context.backupFolder));
   m_pLogic->SetFlashProgress(&m_progress);
   m_pLogic->SetRestore(context.restorePath, &context.outcome);
   connect(m_pPrecise, &QPushButton::clicked, this, [this] { m_pLogic->StartCalibration(false); });
@@ -69,7 +69,7 @@ void CSettingPanelDlg::OpenScreen(bool basic) {
                                 m_context.boxes, m_context.clock, m_context.strings,
                                 &m_context.broadcaster, onClosed, m_context.trace);
   m_pScreen->Logic().SetOutcome(&m_context.outcome);
-  m_pScreen->Logic().SetFlashSafety(LoadFlashSafety(m_context.settingsPath));
+  m_pScreen->Logic().SetFlashSafety(LoadFlashSafety(m_context.settingsPath, m_context.backupFolder));
 }
 
 void CSettingPanelDlg::DestroyScreen() {
