@@ -3,3 +3,8 @@ kv_add_bench(bench_optrim_touch ${CMAKE_CURRENT_LIST_DIR}/OptrimTouchBench.cpp L
 if(TARGET bench_optrim_touch)
   add_dependencies(bench_optrim_touch sensor-sim)
 endif()
+kv_add_bench(bench_optrim_flash_safety ${CMAKE_CURRENT_LIST_DIR}/OptrimFlashSafetyBench.cpp
+             LIBS kv_optrim kv_test_support)
+if(TARGET bench_optrim_flash_safety)
+  add_dependencies(bench_optrim_flash_safety sensor-sim)
+endif()

@@ -1,6 +1,7 @@
 #include "optrim/device/StartArguments.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace kv {
 
@@ -14,6 +15,11 @@ StartArguments ParseStartArguments(const std::vector<std::string>& args) {
     if (a == "-r3") result.rotation = 3;
     if (a == "-lang=ja" || a == "-lang=en") result.language = a.substr(6);
     if (a.find(".ini") != std::string::npos) result.settingsFileName = a;
+    static constexpr std::string_view RESTORE = "-restore=";
+    if (a.size() > RESTORE.size() && a.compare(0, RESTORE.size(), RESTORE) == 0) {
+      result.startSwitch = "-restore";
+      result.restorePath = a.substr(RESTORE.size());
+    }
   }
   return result;
 }

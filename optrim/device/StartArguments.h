@@ -7,10 +7,12 @@
 namespace kv {
 
 struct StartArguments {
-  std::string startSwitch;                      // "", "-b" (basic) or "-p" (precise)
+  std::string startSwitch;                      // "", "-b" (basic), "-p" (precise) or
+                                                // "-restore" (put a table backup back)
   int rotation = 0;                             // 0..3
   std::string settingsFileName = "\\Optrim.ini";
   std::string language;                         // "", "ja" or "en" ("-lang=ja", "-lang=en")
+  std::string restorePath;                      // from "-restore=FILE"
 };
 
 // args[0] is the program itself. Later switches replace earlier ones; an argument that

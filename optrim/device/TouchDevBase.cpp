@@ -107,6 +107,13 @@ int CTouchDevBase::ConnectCommon() {
     auto port = std::make_unique<CHidPort>(m_bus, m_clock);
     if (!port->Open(paths[0])) return CONNECT_NO_DEVICE;
     m_pPort = std::move(port);
+    m_sSensorName = paths[0];
+    if (!serials[0].empty()) {
+      // Serial numbers are plain ASCII; anything else is kept out of file names later.
+      std::string serial;
+      for (char16_t c : serials[0]) serial.push_back(c < 0x80 ? static_cast<char>(c) : '_');
+      m_sSensorName = serial;
+    }
   }
   SensorCommand ready{};
   if (ReadValue(&ready, SENSOR_READY, 0, SENSOR_TARGET_WHOLE, 0) && ready[2] == 0) {
@@ -351,8 +358,20 @@ bool CTouchDevBase::SetAngleParameters(const CalAngleParam& angle, bool send) {
 }
 
 void CTouchDevBase::FlashOperation(uint8_t sub) {
-  SendCommand({SENSOR_FLASH, 0, sub});
-  m_clock.Sleep(2000);
+  StartFlashOperation(sub);
+  m_clock.Sleep(FLASH_COMMAND_WAIT_MS);
+}
+
+bool CTouchDevBase::StartFlashOperation(uint8_t sub) { return SendCommand({SENSOR_FLASH, 0, sub}); }
+
+bool CTouchDevBase::ReadTables(SensorCalBlock* block) {
+  const bool suspended = m_bKeepAliveSuspended;
+  m_bKeepAliveSuspended = true;
+  SensorCalBlock read = m_calBlock;
+  const bool ok = DownloadTables(&read);
+  m_bKeepAliveSuspended = suspended;
+  if (ok) *block = read;
+  return ok;
 }
 
 uint16_t CTouchDevBase::ReadFlashState() {

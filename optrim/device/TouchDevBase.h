@@ -83,6 +83,14 @@ class CTouchDevBase : public CMsgThrower {
   void ReadAllParameters();
   bool ReadCameraRecords();
   void FlashOperation(uint8_t sub);
+  // Sends the flash command without the wait, for a caller that shows the wait's progress.
+  bool StartFlashOperation(uint8_t sub);
+  static constexpr uint32_t FLASH_COMMAND_WAIT_MS = 2000;
+  // The three tables as the sensor holds them now; the in-memory copy stays as it is.
+  // False when a read failed or a size is beyond the tables' room.
+  bool ReadTables(SensorCalBlock* block);
+  // The serial number of the connected sensor, or its device path when it has none.
+  const std::string& SensorName() const { return m_sSensorName; }
   uint16_t ReadFlashState();
   void Poll();
   void StartInputThread();
@@ -121,6 +129,7 @@ class CTouchDevBase : public CMsgThrower {
   Clock& m_clock;
   std::unique_ptr<CHidPort> m_pPort;
   std::string m_sSettingsPath;
+  std::string m_sSensorName;
   uint8_t m_uMode = 0;
   uint32_t m_uFailures = 0;
   uint32_t m_uLastKeepAlive = 0;

@@ -1,5 +1,7 @@
 #include "optrim/ui/CalScreen.h"
 
+#include "optrim/ui/FlashWriter.h"
+
 #include "optrim/calibration/SensorCalibration.h"
 #include "optrim/device/TouchDevBase.h"
 #include "optrim/ui/Format.h"
@@ -102,6 +104,9 @@ void CCalScreen::OnTimer() {
   if (enter && m_state == CAL_STATE_COLLECTING) Dispatch({CAL_EV_ACCEPT});
   Dispatch({CAL_EV_TICK});
   if (m_bClosed) return;
+  // Taken on every tick like the panel's keys, so an earlier press never fires here.
+  if (m_view.TakeKey(SCREEN_KEY_SAVE) && m_state == CAL_STATE_DONE && !m_accuracy.points.empty())
+    SaveAccuracyPicture();
   const PanelCommand command = PollKeys();
   if (locked || command == PANEL_COMMAND_NONE) return;
   if (command != PANEL_COMMAND_DELETE) m_panel.Hide();
@@ -229,6 +234,8 @@ void CCalScreen::ShowPanel(int type) { m_panel.Show(type, Total()); }
 
 void CCalScreen::Restart() {
   m_working = m_device.CalBlock();
+  m_accuracy = {};
+  m_sPictureNote.clear();
   m_points.clear();
   m_tracker.ClearAccepted();
   m_tracker.Reset();
@@ -335,6 +342,9 @@ void CCalScreen::Compute() {
     return;
   }
   m_backup = m_device.CalBlock();
+  m_sensorBefore.reset();
+  SensorCalBlock before{};
+  if (m_safety.enabled && m_device.ReadTables(&before)) m_sensorBefore = before;
   const UploadParts parts = m_setup.basic ? UPLOAD_BASIC_ONLY : UPLOAD_ALL;
   if (!m_device.Upload(block, parts)) {
     // The sensor did not take the tables: say so instead of offering to write the flash.
@@ -344,12 +354,38 @@ void CCalScreen::Compute() {
     return;
   }
   m_working = block;
+  if (!m_setup.basic) MeasureAccuracy(grid, stride, m, block);
   m_bCursorHidden = false;
   m_device.MarkCalibrated();
   m_device.StopInput();
   m_device.SetMode(0);
   ShowPanel(7);
   Enter(CAL_STATE_DONE);
+}
+
+void CCalScreen::MeasureAccuracy(const std::vector<DevPoint>& grid, int stride,
+                                 const CalMargins& margins, const SensorCalBlock& block) {
+  // The tables map the sensor's axes; on a turned screen those run along the other side.
+  const bool turned = m_setup.rotation % 2 == 1;
+  const CAccuracyMap map(m_strings, m_uBaseline, turned ? m_setup.screenHeight : m_setup.screenWidth,
+                         turned ? m_setup.screenWidth : m_setup.screenHeight);
+  m_accuracy = map.Compare(grid, stride, m_iPerRow - 1, m_iPerColumn - 1, margins, m_backup, block);
+  if (m_trace)
+    m_trace(FormatText("CCalScreen: accuracy worst %.1f px before, %.1f px after",
+                       m_accuracy.worstBeforePx, m_accuracy.worstAfterPx));
+}
+
+void CCalScreen::SaveAccuracyPicture() {
+  const LocalTime t = m_clock.Now();
+  const std::string folder = m_safety.folder.empty() ? std::string(".") : m_safety.folder;
+  const std::string path =
+      folder + FormatText("/optrim-accuracy-%04d%02d%02d-%02d%02d%02d.png", t.m_iYear, t.m_iMonth,
+                          t.m_iDay, t.m_iHour, t.m_iMinute, t.m_iSecond);
+  const bool saved = m_view.SavePicture(path);
+  m_sPictureNote = saved ? FormatText(m_strings.Get(optrim_str::ACCURACY_SAVED), path.c_str())
+                         : FormatText(m_strings.Get(optrim_str::ACCURACY_NOT_SAVED), folder.c_str());
+  if (m_trace) m_trace("CCalScreen: accuracy picture " + std::string(saved ? "saved " : "not saved ") + path);
+  m_view.Changed();
 }
 
 void CCalScreen::ShowErrorMarks(const std::vector<GridNode>& nodes) {
@@ -375,14 +411,13 @@ void CCalScreen::ApplyAndWriteFlash() {
     m_view.Changed();
     return;
   }
-  m_device.FlashOperation(1);
-  m_clock.Sleep(FLASH_WAIT_MS);
-  const bool written = m_device.ReadFlashState() == 0;
-  if (m_trace) m_trace(std::string("CCalScreen: flash ") + (written ? "written" : "failed"));
+  CFlashWriter writer(m_device, m_clock, m_safety, m_pProgress);
+  writer.SetTablesBefore(m_sensorBefore);
+  const FlashResult result = writer.Write();
+  const bool written = result == FlashResult::WRITTEN;
+  if (m_trace) m_trace(std::string("CCalScreen: flash ") + FlashResultName(result));
   if (m_pOutcome) m_pOutcome->Record(written ? OPTRIM_EXIT_WRITTEN : OPTRIM_EXIT_FLASH_FAILED);
-  m_boxes.Show(Caption(),
-               m_strings.Get(written ? optrim_str::WRITING_COMPLETE : optrim_str::WRITING_FAILED),
-               written ? MSG_ICON_INFORMATION : MSG_ICON_ERROR, MSG_BUTTONS_OK);
+  writer.Conclude(result, m_boxes, Caption(), m_strings);
   m_bBusy = false;
   Close();
 }

@@ -5,14 +5,17 @@
 // dispatched to the handler of the current state, every transition traced.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "optrim/calibration/AccuracyMap.h"
 #include "optrim/calibration/SensorCalBlock.h"
 #include "optrim/device/CalibrationGenSettings.h"
 #include "optrim/device/MsgThrower.h"
 #include "optrim/ui/CalInstPanel.h"
 #include "optrim/ui/CalScreenView.h"
+#include "optrim/ui/FlashWriter.h"
 #include "optrim/ui/MarkLayout.h"
 #include "optrim/ui/MessageBoxHost.h"
 #include "optrim/ui/RunOutcome.h"
@@ -60,7 +63,7 @@ class CCalScreen : public CMsgThrower {
   static constexpr uint32_t RELEASE_WAIT_MS = 400;
   static constexpr uint32_t LOCKOUT_MS = 700;
   static constexpr uint32_t AUTO_CONFIRM_MS = 2600;
-  static constexpr uint32_t FLASH_WAIT_MS = 5000;
+  static constexpr uint32_t FLASH_WAIT_MS = CFlashWriter::STATE_WAIT_MS;
 
   using Trace = std::function<void(const std::string&)>;
 
@@ -76,6 +79,9 @@ class CCalScreen : public CMsgThrower {
   void SetOnClosed(std::function<void()> onClosed) { m_onClosed = std::move(onClosed); }
   // Where the run's verdict goes (the flash write, a calibration that failed); may stay null.
   void SetOutcome(CRunOutcome* outcome) { m_pOutcome = outcome; }
+  // Backup and read-back around the flash write (off unless set), and the wait's view.
+  void SetFlashSafety(FlashSafety safety) { m_safety = std::move(safety); }
+  void SetFlashProgress(FlashProgress* progress) { m_pProgress = progress; }
 
   void OnNotify(uint32_t code, uintptr_t payload) override;
   void OnTimer();  // every TIMER_MS
@@ -99,6 +105,10 @@ class CCalScreen : public CMsgThrower {
   const CTouchSampleTracker& Tracker() const { return m_tracker; }
   const SensorCalBlock& Working() const { return m_working; }
   int LastResult() const { return m_iLastResult; }
+  // After a precise calibration: each point's error with the old and the new tables, shown
+  // before the flash question; empty otherwise. PictureNote: where S saved it.
+  const AccuracySummary& Accuracy() const { return m_accuracy; }
+  const std::string& PictureNote() const { return m_sPictureNote; }
   // The caption of this run's message boxes.
   std::string Caption() const;
 
@@ -121,6 +131,9 @@ class CCalScreen : public CMsgThrower {
   void Compute();
   void ShowErrorMarks(const std::vector<GridNode>& nodes);
   void ApplyAndWriteFlash();
+  void MeasureAccuracy(const std::vector<DevPoint>& grid, int stride, const CalMargins& margins,
+                       const SensorCalBlock& block);
+  void SaveAccuracyPicture();
   void ResendBackup();
   // Polls the keys of the current panel; returns the command they give.
   PanelCommand PollKeys();
@@ -136,6 +149,8 @@ class CCalScreen : public CMsgThrower {
   const CStringTable& m_strings;
   Trace m_trace;
   CRunOutcome* m_pOutcome = nullptr;
+  FlashSafety m_safety;
+  FlashProgress* m_pProgress = nullptr;
   std::function<void()> m_onClosed;
 
   CalibrationGenSettings m_settings;
@@ -154,10 +169,14 @@ class CCalScreen : public CMsgThrower {
   CCalInstPanel m_panel;
   SensorCalBlock m_working{};
   SensorCalBlock m_backup{};
+  // The sensor's own tables, read before this run's upload: what a flash write backs up.
+  std::optional<SensorCalBlock> m_sensorBefore;
   bool m_bLockout = false;
   uint32_t m_uLockoutStart = 0;
   uint32_t m_uLastTouchMs = 0;
   int m_iLastResult = 0;
+  AccuracySummary m_accuracy;
+  std::string m_sPictureNote;
 };
 
 }  // namespace kv

@@ -3,10 +3,12 @@
 // message to the screen later (a posted window message), ask which keys were pressed,
 // and close.
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
-enum ScreenKey { SCREEN_KEY_ENTER, SCREEN_KEY_Y, SCREEN_KEY_R, SCREEN_KEY_ESC, SCREEN_KEY_DELETE };
+enum ScreenKey { SCREEN_KEY_ENTER, SCREEN_KEY_Y, SCREEN_KEY_R, SCREEN_KEY_ESC, SCREEN_KEY_DELETE,
+                 SCREEN_KEY_SAVE };
 
 // Private messages the screen posts to itself.
 enum CalScreenMessage : uint32_t {
@@ -26,6 +28,11 @@ class CalScreenView {
   virtual bool TakeKey(ScreenKey key) = 0;
   // The logic has closed; the window goes away.
   virtual void CloseWindow() = 0;
+  // Writes the accuracy picture as PNG; false when it could not be written.
+  virtual bool SavePicture(const std::string& path) {
+    (void)path;
+    return false;
+  }
 };
 
 }  // namespace kv

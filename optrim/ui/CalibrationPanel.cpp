@@ -1,5 +1,7 @@
 #include "optrim/ui/CalibrationPanel.h"
 
+#include "optrim/device/TableBackupStore.h"
+#include "optrim/ui/FlashWriter.h"
 #include "optrim/ui/Format.h"
 #include "optrim/ui/OptrimStrings.h"
 
@@ -39,6 +41,37 @@ void CCalibrationPanel::Open(int screenTop, int screenHeight) {
   m_view.Changed();
   if (m_sStartSwitch == "-p") StartCalibration(false);
   if (m_sStartSwitch == "-b") StartCalibration(true);
+  if (m_sStartSwitch == "-restore") {
+    const bool restored = RestoreBackup(m_sRestorePath);
+    if (m_pOutcome) m_pOutcome->Record(restored ? OPTRIM_EXIT_WRITTEN : OPTRIM_EXIT_FLASH_FAILED);
+    m_host.PostToMain(MAIN_MSG_END_PROGRAM, 0, nullptr);
+  }
+}
+
+bool CCalibrationPanel::RestoreBackup(const std::string& path) {
+  const std::string caption = m_strings.Get(optrim_str::APP_CAPTION);
+  TableBackup backup;
+  const BackupCheck check = CTableBackupStore::Load(path, m_device.ModelCode(), &backup);
+  if (check != BackupCheck::OK) {
+    uint32_t reason = optrim_str::BACKUP_DAMAGED;
+    switch (check) {
+      case BackupCheck::TRUNCATED: reason = optrim_str::BACKUP_TRUNCATED; break;
+      case BackupCheck::BAD_MAGIC: reason = optrim_str::BACKUP_NOT_A_BACKUP; break;
+      case BackupCheck::WRONG_MODEL: reason = optrim_str::BACKUP_WRONG_MODEL; break;
+      case BackupCheck::UNREADABLE: reason = optrim_str::BACKUP_UNREADABLE; break;
+      case BackupCheck::OK: case BackupCheck::BAD_VERSION: case BackupCheck::BAD_SIZE:
+      case BackupCheck::BAD_CHECKSUM: break;
+    }
+    m_boxes.Show(caption,
+                 FormatText(m_strings.Get(optrim_str::RESTORE_REFUSED), path.c_str(),
+                            m_strings.Get(reason).c_str()),
+                 MSG_ICON_ERROR, MSG_BUTTONS_OK);
+    return false;
+  }
+  CFlashWriter writer(m_device, m_clock, m_safety, m_pProgress);
+  const FlashResult result = writer.Restore(backup.block);
+  writer.Conclude(result, m_boxes, caption, m_strings);
+  return result == FlashResult::WRITTEN;
 }
 
 bool CCalibrationPanel::StartCalibration(bool basic) {
@@ -69,12 +102,8 @@ void CCalibrationPanel::WriteFlash() {
   if (m_boxes.Show(caption, m_strings.Get(optrim_str::FLASH_QUESTION), MSG_ICON_WARNING,
                    MSG_BUTTONS_YES_NO) != MSG_ANSWER_YES)
     return;
-  m_device.FlashOperation(1);
-  m_clock.Sleep(FLASH_WAIT_MS);
-  const bool written = m_device.ReadFlashState() == 0;
-  m_boxes.Show(caption,
-               m_strings.Get(written ? optrim_str::WRITING_COMPLETE : optrim_str::WRITING_FAILED),
-               written ? MSG_ICON_INFORMATION : MSG_ICON_ERROR, MSG_BUTTONS_OK);
+  CFlashWriter writer(m_device, m_clock, m_safety, m_pProgress);
+  writer.Conclude(writer.Write(), m_boxes, caption, m_strings);
 }
 
 void CCalibrationPanel::OnClose(int x, int y) {

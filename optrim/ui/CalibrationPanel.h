@@ -6,8 +6,10 @@
 #include <string>
 
 #include "optrim/device/MsgThrower.h"
+#include "optrim/ui/FlashWriter.h"
 #include "optrim/ui/MessageBoxHost.h"
 #include "optrim/ui/OptrimHost.h"
+#include "optrim/ui/RunOutcome.h"
 #include "optrim/ui/SensorLink.h"
 #include "platform/Clock.h"
 #include "resources/StringTable.h"
@@ -35,7 +37,7 @@ class CCalibrationPanel : public CMsgThrower {
  public:
   static constexpr int FIRST_X = 300;
   static constexpr int SCREEN_SHARE = 300;  // y = top + (height - 300) / 4
-  static constexpr uint32_t FLASH_WAIT_MS = 5000;
+  static constexpr uint32_t FLASH_WAIT_MS = CFlashWriter::STATE_WAIT_MS;
 
   // deviceId: the device as notifications name it; startSwitch: "", "-b" or "-p".
   CCalibrationPanel(SensorLink& device, uintptr_t deviceId, CalibrationPanelView& view,
@@ -49,6 +51,18 @@ class CCalibrationPanel : public CMsgThrower {
   bool StartCalibration(bool basic);
   void OnScreenClosed();
   void WriteFlash();
+  // Backup and read-back around the flash write (off unless set), and the wait's view.
+  void SetFlashSafety(FlashSafety safety) { m_safety = std::move(safety); }
+  void SetFlashProgress(FlashProgress* progress) { m_pProgress = progress; }
+  // With start switch "-restore": the backup file Open puts back into the sensor before
+  // the program ends, and where that run's verdict goes.
+  void SetRestore(std::string path, CRunOutcome* outcome) {
+    m_sRestorePath = std::move(path);
+    m_pOutcome = outcome;
+  }
+  // Checks the backup file, writes its tables into the sensor and its flash, and says how
+  // that went. A file that is cut short, damaged or from another model is refused whole.
+  bool RestoreBackup(const std::string& path);
   // The window closes at (x, y).
   void OnClose(int x, int y);
   void OnNotify(uint32_t code, uintptr_t payload) override;
@@ -70,6 +84,10 @@ class CCalibrationPanel : public CMsgThrower {
   const CStringTable& m_strings;
   std::string m_sStartSwitch;
   PanelPlacement* m_pPlacement;
+  FlashSafety m_safety;
+  FlashProgress* m_pProgress = nullptr;
+  std::string m_sRestorePath;
+  CRunOutcome* m_pOutcome = nullptr;
   std::string m_sPreciseCaption;
   std::string m_sBasicCaption;
   bool m_bEnabled = true;

@@ -52,5 +52,21 @@ inline constexpr uint32_t ABOUT_VERSION = 3021;  // %s: the version
 inline constexpr uint32_t SCREEN_TITLE = 3022;
 inline constexpr uint32_t SENSOR_WINDOW_TITLE = 3023;
 inline constexpr uint32_t PANEL_TITLE = 3024;
+inline constexpr uint32_t BACKUP_FAILED = 3030;      // %s: the backup folder
+inline constexpr uint32_t READBACK_FAILED = 3031;    // %s: the backup file
+inline constexpr uint32_t READBACK_MISMATCH = 3032;  // %s: the backup file
+inline constexpr uint32_t RESTORE_DONE = 3033;
+inline constexpr uint32_t FLASH_PROGRESS = 3034;
+inline constexpr uint32_t RESTORE_REFUSED = 3035;    // %s: the file, then the reason
+inline constexpr uint32_t BACKUP_TRUNCATED = 3036;
+inline constexpr uint32_t BACKUP_NOT_A_BACKUP = 3037;
+inline constexpr uint32_t BACKUP_WRONG_MODEL = 3038;
+inline constexpr uint32_t BACKUP_DAMAGED = 3039;
+inline constexpr uint32_t BACKUP_UNREADABLE = 3040;
+inline constexpr uint32_t ACCURACY_TITLE = 3041;
+inline constexpr uint32_t ACCURACY_LEGEND = 3042;    // %.1f before, %.1f after (worst, pixels)
+inline constexpr uint32_t ACCURACY_SAVE_KEY = 3043;
+inline constexpr uint32_t ACCURACY_SAVED = 3044;     // %s: the picture file
+inline constexpr uint32_t ACCURACY_NOT_SAVED = 3045; // %s: the folder
 
 }  // namespace kv::optrim_str

@@ -17,8 +17,12 @@ class CTouchDevLink final : public SensorLink {
   void StopInput() override { m_device.StopInputThread(); }
   bool Upload(const SensorCalBlock& block, UploadParts parts) override;
   void MarkCalibrated() override { m_device.m_bCalibrated = true; }
-  void FlashOperation(uint8_t sub) override { m_device.FlashOperation(sub); }
+  bool StartFlash(uint8_t sub) override { return m_device.StartFlashOperation(sub); }
   uint16_t ReadFlashState() override { return m_device.ReadFlashState(); }
+  void HoldKeepAlive(bool hold) override { m_device.m_bKeepAliveSuspended = hold; }
+  bool ReadTables(SensorCalBlock* block) override { return m_device.ReadTables(block); }
+  uint32_t ModelCode() override { return m_device.Model().m_uModelCode; }
+  std::string SensorName() override { return m_device.SensorName(); }
 
  private:
   CTouchDevBase& m_device;

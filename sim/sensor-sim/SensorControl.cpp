@@ -38,6 +38,8 @@ const ControlCommand<CSensorControl> CSensorControl::COMMANDS[] = {
     {"report", "B1 ..", 1, 64, USAGE, &CSensorControl::Report, "send a raw input report (report id 0)"},
     {"ready", "0|1", 1, 1, nullptr, &CSensorControl::Flag, "the ready flag of command 'e'"},
     {"refuseflash", "0|1", 1, 1, nullptr, &CSensorControl::Flag, "1: flash writes fail"},
+    {"garbleflash", "0|1", 1, 1, nullptr, &CSensorControl::Flag,
+     "1: flash writes succeed but keep basic cell (0, 0) altered (a read-back differs)"},
     {"flashstate", "W", 1, 1, nullptr, &CSensorControl::FlashState, "the state word of command 'd'"},
     {"value", "CODE ADDR B2 ..", 3, 8, USAGE, &CSensorControl::Value,
      "answer command CODE at AddressByte ADDR with these payload bytes"},
@@ -102,6 +104,7 @@ std::string CSensorControl::Flag(const ControlWords& w) {
   long v = 0;
   if (!ParseNumber(w[1], 0, 1, &v)) return "error bad number";
   if (w[0] == "ready") m_firmware.SetReady(v != 0);
+  else if (w[0] == "garbleflash") m_firmware.SetGarbleFlash(v != 0);
   else m_firmware.SetRefuseFlash(v != 0);
   return "ok";
 }

@@ -11,6 +11,8 @@
 //   ready 0|1                 the ready flag of command 'e'
 //   flashstate W              the state word of command 'd'
 //   refuseflash 0|1           1: flash writes fail (the state word stays 1, nothing written)
+//   garbleflash 0|1           1: flash writes succeed but keep basic cell (0, 0) with its
+//                             lowest bit flipped, so a read-back differs from the upload
 //   value CODE ADDR B2 ..     answer command CODE (a number) at AddressByte ADDR with
 //                             these payload bytes, e.g. a value out of range
 //   value16 CODE ADDR V       the same with one little-endian 16-bit word (may be negative)
@@ -42,7 +44,7 @@ class CSensorControl {
   std::string Ping(const ControlWords& w);
   std::string Touch(const ControlWords& w);  // "touch" and "release"
   std::string Report(const ControlWords& w);
-  std::string Flag(const ControlWords& w);   // "ready" and "refuseflash"
+  std::string Flag(const ControlWords& w);   // "ready", "refuseflash", "garbleflash"
   std::string FlashState(const ControlWords& w);
   std::string Value(const ControlWords& w);  // "value" and "value16"
   std::string Table(const ControlWords& w);

@@ -176,6 +176,7 @@ void CSensorFirmware::HandleWrite(const uint8_t* c) {
       } else if (v[0] == 1) {
         m_bFlashWritten = true;
         m_uFlashState = 0;
+        if (m_bGarbleFlash) m_current.m_basic[{0, 0}] ^= 1;
       }
       break;
     case SENSOR_UPLOAD_BRACKET:
@@ -239,6 +240,11 @@ void CSensorFirmware::SetRawValue(uint8_t code, uint8_t address, std::span<const
 void CSensorFirmware::SetRefuseFlash(bool refuse) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_bRefuseFlash = refuse;
+}
+
+void CSensorFirmware::SetGarbleFlash(bool garble) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_bGarbleFlash = garble;
 }
 
 void CSensorFirmware::SetFlashState(uint16_t state) {

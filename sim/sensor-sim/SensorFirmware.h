@@ -50,6 +50,9 @@ class CSensorFirmware {
   void SetFlashState(uint16_t state);
   // A refused flash write leaves the state word non-zero and nothing written.
   void SetRefuseFlash(bool refuse);
+  // A flash write that keeps one basic cell other than it was given, as a worn flash cell
+  // would: what the host reads back afterwards differs from what it uploaded.
+  void SetGarbleFlash(bool garble);
   uint8_t Mode() const;
   uint32_t KeepAliveCount() const;
   uint32_t FeatureCount() const;
@@ -76,6 +79,7 @@ class CSensorFirmware {
   bool m_bUploaded = false;
   bool m_bFlashWritten = false;
   bool m_bRefuseFlash = false;
+  bool m_bGarbleFlash = false;
   bool m_bReady = true;
   uint16_t m_uFlashState = 0;
   uint8_t m_uMode = 0;

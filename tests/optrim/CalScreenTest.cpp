@@ -9,7 +9,9 @@
 #include "optrim/device/BroadCaster.h"
 #include "optrim/device/TouchDevBase.h"
 #include "optrim/ui/CalScreen.h"
+#include "optrim/device/TableBackupStore.h"
 #include "tests/optrim/OptrimUiFakes.h"
+#include "tests/support/TempPrefix.h"
 
 namespace kv {
 namespace {
@@ -105,6 +107,43 @@ TEST_F(CalScreenTest, BasicRunUploadsTheBasicTableComputedFromThePlacedCorners) 
   EXPECT_FALSE(m_link.m_bInput);
   EXPECT_EQ(m_link.m_modes.back(), 0);
   for (MarkPaint p : m_screen->MarkPaints()) EXPECT_EQ(p, MARK_ACCEPTED);
+}
+
+TEST_F(CalScreenTest, FlashWriteBacksUpTheTablesFromBeforeTheUpload) {
+  struct Case {
+    int readsLeft;  // table reads the sensor answers
+    size_t flashes;
+    size_t backups;
+  };
+  // Read before the upload, read back after the write; without the first nothing is written.
+  for (const Case c : {Case{-1, 1, 1}, Case{0, 0, 0}}) {
+    SCOPED_TRACE(c.readsLeft);
+    test::CTempPrefix dir;
+    m_boxes = {};
+    m_boxes.m_answers = {MSG_ANSWER_YES};
+    m_link.m_flashSubs.clear();
+    m_link.m_iReadsLeft = c.readsLeft;
+    const SensorCalBlock own = m_link.m_block;
+    Open(true);
+    m_screen->SetFlashSafety({true, dir.Dir()});
+    Collect(FOUR);
+    ASSERT_EQ(m_screen->State(), CAL_STATE_DONE);
+    ASSERT_FALSE(m_link.m_block == own) << "the run uploaded its tables";
+    m_view.Press(SCREEN_KEY_Y);
+    Tick();
+    EXPECT_EQ(m_link.m_flashSubs.size(), c.flashes);
+    const std::vector<std::string> files = CTableBackupStore(dir.Dir()).List("SIM0001");
+    ASSERT_EQ(files.size(), c.backups);
+    if (!files.empty()) {
+      TableBackup saved;
+      ASSERT_EQ(CTableBackupStore::Load(files[0], 6, &saved), BackupCheck::OK);
+      EXPECT_EQ(saved.block, own);
+    } else {
+      ASSERT_EQ(m_boxes.m_shown.size(), 2u);
+      EXPECT_NE(m_boxes.m_shown[1].text.find(dir.Dir()), std::string::npos);
+    }
+    m_link.m_block = own;
+  }
 }
 
 TEST_F(CalScreenTest, FlashWriteAfterSuccess) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "optrim/device/TableBackupStore.h"
 #include "optrim/ui/RunOutcome.h"
 #include "platform/Paths.h"
 #include "tests/support/ChildProcess.h"
@@ -323,6 +325,154 @@ TEST_F(OptrimDesktopTest, FlashQuestionUnderAWindowManagerIsAnsweredWhereItIsSee
   ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_WRITTEN));
   EXPECT_EQ(m_ctl("flashed"), "1");
   wm.Stop();
+}
+
+// The flash write kept recoverable, with a settings file of the test's own beside the program
+// that sends the backups into the test's folder.
+class OptrimFlashSafetyTest : public OptrimDesktopTest {
+ protected:
+  std::string m_sBackups = m_prefix.Dir() + "/backups";
+  std::string m_sIniName = "optrim-safety-" + std::to_string(::getpid()) + ".ini";
+  std::string m_sIniPath =
+      std::filesystem::path(test::CChildProcess::BinaryPath("optrim")).parent_path() / m_sIniName;
+  const std::string m_sCaption = " Set Manually (4 Points)";
+
+  void WriteSettings(const std::string& folder) {
+    std::filesystem::create_directories(m_sBackups);
+    std::ofstream(m_sIniPath, std::ios::trunc) << "[FLASH_SAFETY]\nBackupFolder=" << folder << "\n";
+  }
+  void TearDown() override {
+    OptrimDesktopTest::TearDown();
+    std::filesystem::remove(m_sIniPath);
+  }
+  std::vector<std::string> Backups() {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(m_sBackups)) files.push_back(e.path());
+    return files;
+  }
+  // Four points, Y and Yes; the wait's progress window is looked at on the way.
+  void CalibrateAndAnswerYes() {
+    ASSERT_NO_FATAL_FAILURE(StartOptrim({"-b", "-lang=ja", m_sIniName}));
+    const int xs[] = {-15000, -15000, 15000, 15000}, ys[] = {3000, 27000, 27000, 3000};
+    for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(TakePoint(k, 4, xs[k], ys[k], false));
+    ASSERT_TRUE(WaitTrace("COMPUTING -> DONE", 15000)) << Trace();
+    ASSERT_TRUE(m_desk->Key("y"));
+    const unsigned long question = m_desk->WaitForShownWindow(m_sCaption, 10000);
+    ASSERT_NE(question, 0u) << "no question";
+    ASSERT_TRUE(m_desk->KeyTo(question, "Return"));
+  }
+  unsigned long Verdict(const std::string& result) {
+    EXPECT_TRUE(WaitTrace("CCalScreen: flash " + result, 20000)) << Trace();
+    const unsigned long box = m_desk->WaitForShownWindow(m_sCaption, 10000);
+    EXPECT_NE(box, 0u) << "no verdict";
+    Shot("verdict");
+    return box;
+  }
+};
+
+TEST_F(OptrimFlashSafetyTest, TablesAreSavedBeforeTheWriteAndReadBackAfterIt) {
+  WriteSettings(m_sBackups);
+  ASSERT_NO_FATAL_FAILURE(CalibrateAndAnswerYes());
+  // The wait shows its progress instead of a frozen screen.
+  EXPECT_NE(m_desk->WaitForShownWindow(" キャリブレーション", 5000), 0u) << "no progress";
+  Shot("progress");
+  const unsigned long box = Verdict("written");
+  ASSERT_NE(box, 0u);
+  ASSERT_TRUE(m_desk->KeyTo(box, "Return"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_WRITTEN));
+  EXPECT_EQ(m_ctl("flashed"), "1");
+  // The backup holds the sensor's tables from before this calibration: its factory ones.
+  const std::vector<std::string> backups = Backups();
+  ASSERT_EQ(backups.size(), 1u);
+  TableBackup saved;
+  ASSERT_EQ(CTableBackupStore::Load(backups[0], 6, &saved), BackupCheck::OK);
+  EXPECT_EQ(saved.block.basic.devMin, (DevPoint{-20000, 200}));
+  EXPECT_EQ(saved.block.basic.devMax, (DevPoint{20000, 30000}));
+  EXPECT_EQ(saved.block.precise.nx1, 4);
+}
+
+TEST_F(OptrimFlashSafetyTest, AFlashThatKeepsOtherTablesIsReported) {
+  WriteSettings(m_sBackups);
+  ASSERT_EQ(m_ctl("garbleflash 1"), "ok");
+  ASSERT_NO_FATAL_FAILURE(CalibrateAndAnswerYes());
+  const unsigned long box = Verdict("read-back mismatch");
+  ASSERT_NE(box, 0u);
+  ASSERT_TRUE(m_desk->KeyTo(box, "Escape"));  // the backup is not wanted back
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_FLASH_FAILED));
+  EXPECT_EQ(Backups().size(), 1u);
+}
+
+TEST_F(OptrimFlashSafetyTest, NoBackupFolderMeansNoWrite) {
+  WriteSettings(m_prefix.Dir() + "/missing/folder");
+  ASSERT_NO_FATAL_FAILURE(CalibrateAndAnswerYes());
+  const unsigned long box = Verdict("no backup");
+  ASSERT_NE(box, 0u);
+  ASSERT_TRUE(m_desk->KeyTo(box, "Return"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_FLASH_FAILED));
+  EXPECT_EQ(m_ctl("flashed"), "0");
+}
+
+TEST_F(OptrimFlashSafetyTest, RestoreSwitchPutsABackBackAndRefusesACutOne) {
+  WriteSettings(m_sBackups);
+  TableBackup b{6, "SENSOR-7", {}};
+  b.block.angle = {1, 16, -16, 0};
+  b.block.precise.nx1 = b.block.precise.ny1 = 1;
+  b.block.precise.At(1, 1) = {100, 200};
+  b.block.basic = {{-9000, 900}, {9000, 9900}, 1, 1, {}};
+  b.block.basic.At(1, 1) = {30000, 31000};
+  const std::string file = m_prefix.Dir() + "/keep.otb";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(EncodeTableBackup(b, &bytes));
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 100);
+  ASSERT_NO_FATAL_FAILURE(StartOptrim({"-restore=" + file, "-lang=ja", m_sIniName}));
+  unsigned long box = m_desk->WaitForShownWindow(" キャリブレーション", 15000);
+  ASSERT_NE(box, 0u) << Trace();
+  Shot("refused");
+  ASSERT_TRUE(m_desk->KeyTo(box, "Return"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_FLASH_FAILED));
+  EXPECT_EQ(m_ctl("flashed"), "0");
+
+  std::ofstream(m_sTrace, std::ios::trunc).close();  // the second run's lines only
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(StartOptrim({"-restore=" + file, "-lang=ja", m_sIniName}));
+  ASSERT_TRUE(WaitTrace("button \"OK\"", 20000)) << Trace();
+  box = m_desk->WaitForShownWindow(" キャリブレーション", 15000);
+  Shot("restored");
+  ASSERT_NE(box, 0u) << Trace();
+  ASSERT_TRUE(m_desk->KeyTo(box, "Return"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_WRITTEN));
+  EXPECT_EQ(m_ctl("flashed"), "1");
+  EXPECT_EQ(Numbers(m_ctl("table basic")),
+            (std::vector<long>{1, 1, -9000, 900, 9000, 9900, 4, 0, 0, 0,
+                               (31000L << 16) | 30000L}));
+}
+
+TEST_F(OptrimFlashSafetyTest, PreciseRunShowsTheAccuracyPictureAndSavesIt) {
+  WriteSettings(m_sBackups);
+  ASSERT_NO_FATAL_FAILURE(StartOptrim({"-p", "-lang=ja", m_sIniName}));
+  for (int k = 0; k < 25; ++k) {
+    const int row = k / 5, column = k % 5;  // row by row, as the marks go
+    ASSERT_NO_FATAL_FAILURE(TakePoint(k, 25, -16000 + 8000 * column + (row == 2 ? 300 : 0),
+                                      3000 + 6000 * row, true));
+  }
+  ASSERT_TRUE(WaitTrace("CCalScreen: accuracy worst", 15000)) << Trace();
+  ASSERT_TRUE(WaitTrace("COMPUTING -> DONE", 5000)) << Trace();
+  const unsigned long screen = m_desk->WaitForShownWindow("Optrim Calibration Screen", 5000);
+  ASSERT_NE(screen, 0u);
+  ASSERT_TRUE(m_desk->KeyTo(screen, "s"));
+  ASSERT_TRUE(WaitTrace("CCalScreen: accuracy picture saved ", 10000)) << Trace();
+  Shot("accuracy");
+  const std::string trace = Trace();
+  const size_t at = trace.find("accuracy picture saved ") + 23;
+  const std::string png = trace.substr(at, trace.find('\n', at) - at);
+  EXPECT_EQ(std::filesystem::path(png).parent_path(), std::filesystem::path(m_sBackups));
+  std::ifstream in(png, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG") << png;
+  ASSERT_TRUE(m_desk->KeyTo(screen, "Escape"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEnds(OPTRIM_EXIT_LEFT_UNWRITTEN));
 }
 
 }  // namespace

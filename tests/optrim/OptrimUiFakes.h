@@ -38,14 +38,29 @@ class CFakeSensorLink : public SensorLink {
     return true;
   }
   void MarkCalibrated() override { m_bCalibrated = true; }
-  void FlashOperation(uint8_t sub) override {
+  bool StartFlash(uint8_t sub) override {
     m_flashSubs.push_back(sub);
     m_uFlashAt = m_clock.TickCount();
+    if (m_iGarbleFlashes > 0) {
+      --m_iGarbleFlashes;
+      m_block.basic.At(0, 0).x ^= 1;  // the flash kept something else
+    }
+    return true;
   }
   uint16_t ReadFlashState() override {
     m_uFlashReadAt = m_clock.TickCount();
     return m_uFlashState;
   }
+  void HoldKeepAlive(bool hold) override { m_holds.push_back(hold); }
+  bool ReadTables(SensorCalBlock* block) override {
+    ++m_iTableReads;
+    if (m_iReadsLeft == 0) return false;
+    if (m_iReadsLeft > 0) --m_iReadsLeft;
+    *block = m_block;
+    return true;
+  }
+  uint32_t ModelCode() override { return 6; }
+  std::string SensorName() override { return "SIM0001"; }
 
   CFakeClock& m_clock;
   SensorCalBlock m_block{};
@@ -59,6 +74,10 @@ class CFakeSensorLink : public SensorLink {
   std::vector<uint8_t> m_flashSubs;
   uint32_t m_uFlashAt = 0, m_uFlashReadAt = 0;
   uint16_t m_uFlashState = 0;
+  int m_iGarbleFlashes = 0;  // flash writes that keep a cell altered
+  int m_iReadsLeft = -1;  // table reads that succeed; -1: all
+  int m_iTableReads = 0;
+  std::vector<bool> m_holds;
 };
 
 struct ShownBox {

@@ -2,13 +2,17 @@
 // calibration panel's captions, placement, unattended runs and flash write, on fakes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "optrim/device/BroadCaster.h"
 #include "optrim/device/SensorModel.h"
+#include "optrim/device/TableBackupStore.h"
 #include "optrim/ui/CalibrationPanel.h"
+#include "optrim/ui/OptrimStrings.h"
 #include "optrim/ui/SensorWindow.h"
 #include "tests/optrim/OptrimUiFakes.h"
+#include "tests/support/TempPrefix.h"
 
 namespace kv {
 namespace {
@@ -266,6 +270,60 @@ TEST_F(CalibrationPanelTest, FlashWriteAsksWaitsAndReports) {
     EXPECT_GE(m_link.m_uFlashReadAt - m_link.m_uFlashAt, 5000u);
     ASSERT_EQ(m_boxes.m_shown.size(), 2u);
     EXPECT_EQ(m_boxes.m_shown[1].text, c.verdict);
+  }
+}
+
+TEST_F(CalibrationPanelTest, RestoreSwitchPutsABackupBackOrRefusesABadOne) {
+  test::CTempPrefix dir;
+  TableBackup good{6, "SIM0001", m_link.m_block};
+  good.block.basic.At(1, 0) = {4321, -1234};
+  std::string goodPath;
+  ASSERT_TRUE(CTableBackupStore(dir.Dir()).Save(good, m_clock.Now(), &goodPath));
+  TableBackup otherModel = good;
+  otherModel.modelCode = 2;
+  std::string otherPath;
+  std::filesystem::create_directory(dir.Dir() + "/other");
+  ASSERT_TRUE(CTableBackupStore(dir.Dir() + "/other").Save(otherModel, m_clock.Now(), &otherPath));
+  const std::string cut = dir.Dir() + "/cut.otb";
+  std::filesystem::copy_file(goodPath, cut);
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 1);
+  struct Case {
+    std::string path;
+    bool restored;
+    uint32_t reason;  // in the refusal
+  };
+  const Case cases[] = {{goodPath, true, 0},
+                        {cut, false, optrim_str::BACKUP_TRUNCATED},
+                        {otherPath, false, optrim_str::BACKUP_WRONG_MODEL},
+                        {dir.Dir() + "/none.otb", false, optrim_str::BACKUP_UNREADABLE}};
+  const CStringTable strings = CStringTable::BuiltIn("optrim");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    m_boxes = {};
+    m_host = {};
+    m_link.m_uploads.clear();
+    m_link.m_flashSubs.clear();
+    CRunOutcome outcome;
+    auto panel = Make("-restore");
+    panel->SetFlashSafety({true, dir.Dir()});
+    panel->SetRestore(c.path, &outcome);
+    panel->Open(0, 1080);
+    EXPECT_TRUE(m_view.m_opened.empty());
+    EXPECT_TRUE(m_host.Has(MAIN_MSG_END_PROGRAM));
+    EXPECT_EQ(outcome.ExitCode(), c.restored ? OPTRIM_EXIT_WRITTEN : OPTRIM_EXIT_FLASH_FAILED);
+    ASSERT_EQ(m_boxes.m_shown.size(), 1u);
+    if (c.restored) {
+      ASSERT_EQ(m_link.m_uploads.size(), 1u);
+      EXPECT_EQ(m_link.m_uploads[0].first, good.block);
+      EXPECT_EQ(m_link.m_flashSubs, std::vector<uint8_t>{1});
+      EXPECT_EQ(m_boxes.m_shown[0].text, "Writing Complete.");
+    } else {
+      EXPECT_TRUE(m_link.m_uploads.empty());
+      EXPECT_TRUE(m_link.m_flashSubs.empty());
+      EXPECT_NE(m_boxes.m_shown[0].text.find(strings.Get(c.reason)), std::string::npos);
+      EXPECT_NE(m_boxes.m_shown[0].text.find(c.path), std::string::npos);
+      EXPECT_EQ(m_boxes.m_shown[0].icon, MSG_ICON_ERROR);
+    }
   }
 }
 

@@ -172,5 +172,16 @@ TEST(CalibrationSettings, MissingFileChangesNothingAndARealFileIsRead) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(StartArguments, RestoreSwitchNamesItsFile) {
+  StartArguments a = ParseStartArguments({"optrim", "-restore=/var/kv/t.otb", "-r1"});
+  EXPECT_EQ(a.startSwitch, "-restore");
+  EXPECT_EQ(a.restorePath, "/var/kv/t.otb");
+  EXPECT_EQ(a.rotation, 1);
+  a = ParseStartArguments({"optrim", "-restore=", "-restore"});  // no file: no switch
+  EXPECT_EQ(a.startSwitch, "");
+  a = ParseStartArguments({"optrim", "-restore=x.otb", "-p"});  // the later switch wins
+  EXPECT_EQ(a.startSwitch, "-p");
+}
+
 }  // namespace
 }  // namespace kv

@@ -3,7 +3,8 @@ kv_add_test(NAME optrim_ui_test
           ${CMAKE_CURRENT_LIST_DIR}/MarkLayoutTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/CalScreenTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/PanelPlacementTest.cpp
-  LIBS kv_optrim
+          ${CMAKE_CURRENT_LIST_DIR}/AccuracyMapTest.cpp
+  LIBS kv_optrim kv_test_support
   LABELS unit)
 kv_add_test(NAME optrim_windows_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SensorWindowTest.cpp

@@ -113,7 +113,8 @@ TEST(ControlCommands, SensorAnswers) {
       {"touch 1 2 3 4", "error not in touch mode"}, {"release", "error not in touch mode"},
       {"release now", "error usage"}, {"report", "error usage"}, {"report 1 256", "error bad number"},
       {"report 1 2", "ok"}, {"ready", unknown}, {"ready 2", "error bad number"}, {"ready 1", "ok"},
-      {"refuseflash 0", "ok"}, {"refuseflash 0 1", unknown}, {"flashstate 65536", "error bad number"},
+      {"refuseflash 0", "ok"}, {"refuseflash 0 1", unknown}, {"garbleflash 2", "error bad number"},
+      {"garbleflash 1", "ok"}, {"flashstate 65536", "error bad number"},
       {"flashstate 3", "ok"}, {"value 1 2", "error usage"}, {"value 0x41 0x21 1 2", "ok"},
       {"value 1 2 3 4 5 6 7 8 9", "error usage"}, {"value16 1 2", "error usage"},
       {"value16 1 2 -1", "ok"}, {"value16 1 2 -32769", "error bad number"}, {"table", unknown},
@@ -122,7 +123,7 @@ TEST(ControlCommands, SensorAnswers) {
   };
   for (const Case& c : cases) EXPECT_EQ(control.Execute(c.m_pszLine), c.m_pszReply) << c.m_pszLine;
   ExpectHelp(control, {"help", "ping", "touch", "release", "report", "ready", "refuseflash",
-                       "flashstate", "value", "value16", "table", "flashed", "mode", "keepalive",
+                       "garbleflash", "flashstate", "value", "value16", "table", "flashed", "mode", "keepalive",
                        "reads", "features", "unplug", "plug"},
              "value16");
   EXPECT_EQ(control.Execute("help value16 now"), "error usage");

@@ -8,6 +8,7 @@
 #include <QtMath>
 
 #include "optrim/ui/OptrimStrings.h"
+#include "optrim/ui/qt/AccuracyPlot.h"
 #include "optrim/ui/qt/OptrimIcon.h"
 
 namespace kv {
@@ -18,6 +19,8 @@ CCalScreenDlg::CCalScreenDlg(const CalScreenSetup& setup, SensorLink& device,
                              CCalScreen::Trace trace)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_boxes(boxes, CQtMessageBoxHost::Handle(this)),
+      m_progress(this, strings),
+      m_strings(strings),
       m_pMarker(new CCalTouchPointChildDlg(this)),
       m_pPanel(new CCalInstChildDlg(this, [this](PanelCommand c) {
         PostToScreen(CAL_MSG_COMMAND, c);
@@ -31,6 +34,7 @@ CCalScreenDlg::CCalScreenDlg(const CalScreenSetup& setup, SensorLink& device,
   setFocusPolicy(Qt::StrongFocus);
   m_pLogic = std::make_unique<CCalScreen>(setup, device, *this, m_boxes, clock, strings,
                                           broadcaster, std::move(trace));
+  m_pLogic->SetFlashProgress(&m_progress);
   m_pLogic->SetOnClosed([this, onClosed = std::move(onClosed)] {
     QMetaObject::invokeMethod(this, onClosed, Qt::QueuedConnection);
   });
@@ -115,6 +119,7 @@ int CCalScreenDlg::KeyIndex(int qtKey) {
     case Qt::Key_R: return SCREEN_KEY_R;
     case Qt::Key_Escape: return SCREEN_KEY_ESC;
     case Qt::Key_Delete: return SCREEN_KEY_DELETE;
+    case Qt::Key_S: return SCREEN_KEY_SAVE;
     default: return -1;
   }
 }
@@ -144,6 +149,11 @@ void CCalScreenDlg::CloseWindow() {
   hide();
 }
 
+bool CCalScreenDlg::SavePicture(const std::string& path) {
+  return CAccuracyPlot(m_pLogic->Accuracy(), m_strings, m_pLogic->PictureNote())
+      .SavePng(path, DeviceWidth(), DeviceHeight());
+}
+
 void CCalScreenDlg::closeEvent(QCloseEvent* event) {
   // Alt+F4 closes the run like the cancel key.
   event->ignore();
@@ -154,6 +164,12 @@ void CCalScreenDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.scale(1.0 / devicePixelRatioF(), 1.0 / devicePixelRatioF());  // marks in device pixels
   const CCalScreen& s = *m_pLogic;
+  if (s.State() == CAL_STATE_DONE && !s.Accuracy().points.empty()) {
+    // Before the flash question: how well the new tables fit, in place of the marks.
+    CAccuracyPlot(s.Accuracy(), m_strings, s.PictureNote())
+        .Paint(p, QRect(0, 0, DeviceWidth(), DeviceHeight()));
+    return;
+  }
   for (size_t i = 0; i < s.Marks().size() && i < s.MarkPaints().size(); ++i) {
     if (static_cast<int>(i) == s.MarkerIndex() || s.MarkPaints()[i] == MARK_NONE) continue;
     const ScreenPoint at = s.Marks()[i];

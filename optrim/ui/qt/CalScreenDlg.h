@@ -13,6 +13,7 @@
 #include "optrim/ui/TouchDevLink.h"
 #include "optrim/ui/qt/CalInstChildDlg.h"
 #include "optrim/ui/qt/CalTouchPointChildDlg.h"
+#include "optrim/ui/qt/QtFlashProgress.h"
 #include "optrim/ui/qt/QtMessageBoxHost.h"
 
 namespace kv {
@@ -34,6 +35,7 @@ class CCalScreenDlg : public QWidget, public CalScreenView {
   void PostToScreen(uint32_t message, int wParam) override;
   bool TakeKey(ScreenKey key) override;
   void CloseWindow() override;
+  bool SavePicture(const std::string& path) override;
 
   // The setup for the primary screen in device pixels.
   static CalScreenSetup SetupForScreen(bool basic, int rotation);
@@ -52,12 +54,14 @@ class CCalScreenDlg : public QWidget, public CalScreenView {
   void PlaceChildren();
 
   COwnedMessageBoxes m_boxes;  // the screen's questions stay above it
+  CQtFlashProgress m_progress;
+  const CStringTable& m_strings;
   std::unique_ptr<CCalScreen> m_pLogic;
   CCalTouchPointChildDlg* m_pMarker;
   CCalInstChildDlg* m_pPanel;
   QTimer m_timer;
-  std::array<bool, 5> m_down{};
-  std::array<bool, 5> m_pressed{};
+  std::array<bool, 6> m_down{};
+  std::array<bool, 6> m_pressed{};
   bool m_bCursorHidden = false;
 };
 

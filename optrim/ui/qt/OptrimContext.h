@@ -25,6 +25,8 @@ struct OptrimContext {
   std::string failureCaption;
   std::function<void(const std::string&)> trace;
   CRunOutcome& outcome;
+  std::string restorePath;  // from "-restore=FILE"
+  std::string backupFolder;  // where table backups go unless the settings file names one
 };
 
 }  // namespace kv

@@ -14,7 +14,8 @@ namespace kv {
 CSettingPanelDlg::CSettingPanelDlg(OptrimContext& context, CTouchDevBase& device,
                                    OptrimHost& host, PanelPlacement* placement)
     : QDialog(nullptr), m_context(context), m_link(device),
-      m_boxes(context.boxes, CQtMessageBoxHost::Handle(this)) {
+      m_boxes(context.boxes, CQtMessageBoxHost::Handle(this)),
+      m_progress(this, context.strings) {
   const CStringTable& s = context.strings;
   setWindowTitle(QString::fromStdString(s.Get(optrim_str::PANEL_TITLE)));
   setWindowIcon(OptrimIcon());
@@ -31,6 +32,9 @@ CSettingPanelDlg::CSettingPanelDlg(OptrimContext& context, CTouchDevBase& device
   m_pLogic = std::make_unique<CCalibrationPanel>(
       m_link, reinterpret_cast<uintptr_t>(&device), *this, host, m_boxes, context.clock,
       s, context.startSwitch, placement, &context.broadcaster);
+  m_pLogic->SetFlashSafety(LoadFlashSafety(context.settingsPath, context.backupFolder));
+  m_pLogic->SetFlashProgress(&m_progress);
+  m_pLogic->SetRestore(context.restorePath, &context.outcome);
   connect(m_pPrecise, &QPushButton::clicked, this, [this] { m_pLogic->StartCalibration(false); });
   connect(m_pBasic, &QPushButton::clicked, this, [this] { m_pLogic->StartCalibration(true); });
   connect(m_pFlash, &QPushButton::clicked, this, [this] { m_pLogic->WriteFlash(); });
@@ -65,6 +69,7 @@ void CSettingPanelDlg::OpenScreen(bool basic) {
                                 m_context.boxes, m_context.clock, m_context.strings,
                                 &m_context.broadcaster, onClosed, m_context.trace);
   m_pScreen->Logic().SetOutcome(&m_context.outcome);
+  m_pScreen->Logic().SetFlashSafety(LoadFlashSafety(m_context.settingsPath, m_context.backupFolder));
 }
 
 void CSettingPanelDlg::DestroyScreen() {

@@ -39,6 +39,7 @@ class CSettingPanelDlg : public QDialog, public CalibrationPanelView {
   OptrimContext& m_context;
   CTouchDevLink m_link;
   COwnedMessageBoxes m_boxes;
+  CQtFlashProgress m_progress;
   std::unique_ptr<CCalibrationPanel> m_pLogic;
   QPushButton* m_pPrecise;
   QPushButton* m_pBasic;

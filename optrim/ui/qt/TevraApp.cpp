@@ -49,7 +49,10 @@ int CTevraApp::Run(const std::vector<std::string>& args) {
   CRunOutcome outcome;
   OptrimContext context{strings, clock, *bus, broadcaster, boxes, start.Args().startSwitch,
                         start.Args().rotation, start.SettingsPath(),
-                        start.ConnectFailureCaption(strings), Trace, outcome};
+                        start.ConnectFailureCaption(strings), Trace, outcome,
+                        start.Args().restorePath, paths.UserDir() + "/optrim-backups"};
+  // A folder that cannot be made refuses the flash write later, with its name.
+  CPaths::EnsureDirectory(context.backupFolder, 0700);
   Trace("settings " + context.settingsPath + (context.startSwitch.empty() ? "" : " " + context.startSwitch));
   int rc = 0;
   {

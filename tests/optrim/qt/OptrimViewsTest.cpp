@@ -48,7 +48,7 @@ class OptrimViewsTest : public ::testing::Test {
   test::CFakeHost m_host;
   CRunOutcome m_outcome;
   OptrimContext m_context{m_strings, m_clock, m_bus, m_broadcaster, m_boxes, "", 0,
-                          "/nonexistent/Optrim.ini", " キャリブレーション", {}, m_outcome};
+                          "/nonexistent/Optrim.ini", " キャリブレーション", {}, m_outcome, "", ""};
 };
 
 TEST_F(OptrimViewsTest, SensorWindowCarriesItsCaptionsAndLogsTheOutcome) {
@@ -121,7 +121,7 @@ TEST_F(OptrimViewsTest, WindowsCarryTheIconAndFitTheirTextsInBothLanguages) {
     SCOPED_TRACE(table);
     const CStringTable strings = CStringTable::BuiltIn(table);
     OptrimContext context{strings, m_clock, m_bus, m_broadcaster, m_boxes, "", 0,
-                          "/nonexistent/Optrim.ini", " ", {}, m_outcome};
+                          "/nonexistent/Optrim.ini", " ", {}, m_outcome, "", ""};
     CTevraDlg dlg(context, m_host);
     dlg.Start();
     EXPECT_FALSE(dlg.windowIcon().isNull());
