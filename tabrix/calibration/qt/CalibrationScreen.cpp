@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QScreen>
 
 namespace kv {
@@ -43,7 +45,13 @@ double CCalibrationScreen::MillimetresPerPixel() const {
 
 bool CCalibrationScreen::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Show && isVisible()) {
-    if (auto* question = qobject_cast<QMessageBox*>(watched)) MoveBelowPanel(question);
+    // After the box has placed and sized itself.
+    if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+      QPointer<QMessageBox> question(box);
+      QTimer::singleShot(0, this, [this, question] {
+        if (question) MoveBelowPanel(question);
+      });
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

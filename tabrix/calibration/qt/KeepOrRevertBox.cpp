@@ -84,11 +84,9 @@ void CKeepOrRevertBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void CKeepOrRevertBox::closeEvent(QCloseEvent* event) {
-  // The close box is no answer: the countdown goes on, and so does the box.
-  if (m_logic.Counting()) {
-    event->ignore();
-    return;
-  }
+  // Closed unanswered (the close box, the program ending): not kept. Never refused, or the
+  // program could not end while the box is up.
+  m_logic.Revert();
   QWidget::closeEvent(event);
 }
 
