@@ -4,22 +4,16 @@
 // then the last. Same program, same service and driver stand-in, so the difference is the
 // checks' own cost; the bare request to the service beside them is the floor under both.
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include <QApplication>
 
+#include "bench/CalibrationBenchRig.h"
 #include "bench/Percentile.h"
-#include "tabrix/app/TrayCommands.h"
-#include "tabrix/calibration/CalibrationSurface.h"
-#include "tabrix/calibration/qt/CalibrationScreen.h"
 #include "tabrix/driverlink/DriverLink.h"
-#include "tests/tabrix/ProgramUnderTest.h"
-#include "tests/tabrix/SimSystem.h"
 
 namespace {
 
@@ -66,33 +60,13 @@ double LastTouchMs(kv::test::ProgramUnderTest& program, kv::test::CSimSystem& si
 }
 
 void BM_LastTouchWithAndWithoutChecks(benchmark::State& state) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int argc = 1;
-  char name[] = "bench";
-  char* argv[] = {name};
-  QApplication app(argc, argv);
-  kv::test::CTempPrefix prefix;
-  kv::test::CSimSystem sim(prefix);
-  kv::test::CChildProcess panel;
-  const std::string dir = prefix.Dir() + "/program";
-  mkdir(dir.c_str(), 0755);
-  if (!sim.StartWithPanel(&panel)) {
-    state.SkipWithError("the stand-ins did not come up");
+  kv::bench::CCalibrationBenchRig rig;
+  if (const std::string error = rig.Start(); !error.empty()) {
+    state.SkipWithError(error.c_str());
     return;
   }
-  kv::test::ProgramUnderTest program(prefix, dir);
-  if (!program.startup->InitInstance("")) {
-    state.SkipWithError("start-up failed");
-    return;
-  }
-  program.views.FireFirstAdd();
-  kv::CCalibrationSurface& surface = program.window->Surface();
-  kv::CCalibrationScreen screen(surface, "Tahoma", "bench");
-  surface.SetView(&screen);
-  program.views.m_selection.m_iKind = kv::SelectionResult::KIND_ADVANCED;
-  program.views.m_bSelectionOk = true;
-  program.window->Commands().OnCommand(57401);
-  QApplication::processEvents();
+  kv::test::ProgramUnderTest& program = rig.Program();
+  kv::test::CSimSystem& sim = rig.Sim();
 
   kv::CalibrationTrust& trust = program.shell->Ini().Trust();
   kv::CalibrationTrust checked;
@@ -115,7 +89,6 @@ void BM_LastTouchWithAndWithoutChecks(benchmark::State& state) {
   state.counters["checks_added_median_ms"] = Median(checkedMs) - Median(plainMs);
   state.counters["last_touch_checked_p99_ms"] = kv::bench::P99(checkedMs);
   state.counters["one_request_median_ms"] = Median(floorMs);
-  surface.SetView(nullptr);
 }
 BENCHMARK(BM_LastTouchWithAndWithoutChecks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
