@@ -91,6 +91,8 @@ void CHotKeyDispatcher::EasyCalibration() {
 }
 
 void CHotKeyDispatcher::AskKeep(const CalibrationSnapshot& before, int preset) {
+  // A panel that keeps its own calibration was sent nothing: nothing to keep or revert.
+  if (m_shell.CurrentModelType() == MODEL_TYPE_FIRMWARE_4) return;
   CCalibrationStore& store = m_shell.Calibration();
   HistoryEntry entry;
   entry.m_sDate = CCalibrationHistory::DateText(m_shell.Services().m_clock.Now());
