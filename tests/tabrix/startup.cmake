@@ -63,3 +63,7 @@ kv_add_test(NAME tabrix_calibration_trust_sim_test
   LIBS kv_tabrix kv_sim_hid kv_platform kv_test_support
   LABELS sim)
 add_dependencies(tabrix_calibration_trust_sim_test panel-sim kvtpd-sim pansvc)
+kv_add_test(NAME tabrix_calibration_trust_gui_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CalibrationTrustGuiTest.cpp
+  LIBS kv_tabrix_qt kv_test_support
+  LABELS gui)
