@@ -62,6 +62,13 @@ TEST_F(CalibrationDesktopTest, HotKeyAdvancedFourCrossesAndYes) {
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(Touch(screen.Centre(i).x, screen.Centre(i).y)) << i;
   const unsigned long question = m_desktop.WaitForShownWindow("Corvane", 30000);
   ASSERT_NE(question, 0u) << "no apply question";
+  // The question leaves the message panel, frame included, in sight.
+  const ScreenRect panel = screen.MessagePanel();
+  EXPECT_TRUE(WaitUntil(10s, [&] {
+    int x, y, w, h;
+    return m_desktop.Geometry(question, &x, &y, &w, &h) &&
+           (y >= panel.bottom || y + h <= panel.top || x >= panel.right || x + w <= panel.left);
+  })) << "the question covers the message panel";
   m_desktop.Screenshot(m_prefix.Dir() + "/question.png");
   ASSERT_TRUE(m_desktop.KeyTo(question, "y"));
 
