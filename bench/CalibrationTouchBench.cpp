@@ -4,22 +4,16 @@
 // and driver stand-in, beside one bare request to the service, whose 10 ms settle per
 // connection is the floor.
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include <QApplication>
 
+#include "bench/CalibrationBenchRig.h"
 #include "bench/Percentile.h"
-#include "tabrix/calibration/CalibrationSurface.h"
-#include "tabrix/app/TrayCommands.h"
-#include "tabrix/calibration/qt/CalibrationScreen.h"
 #include "tabrix/driverlink/DriverLink.h"
-#include "tests/tabrix/ProgramUnderTest.h"
-#include "tests/tabrix/SimSystem.h"
 
 namespace {
 
@@ -36,33 +30,14 @@ double Median(std::vector<double> v) {
 }
 
 void BM_TouchToNextCrossRed(benchmark::State& state) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int argc = 1;
-  char name[] = "bench";
-  char* argv[] = {name};
-  QApplication app(argc, argv);
-  kv::test::CTempPrefix prefix;
-  kv::test::CSimSystem sim(prefix);
-  kv::test::CChildProcess panel;
-  const std::string dir = prefix.Dir() + "/program";
-  mkdir(dir.c_str(), 0755);
-  if (!sim.StartWithPanel(&panel)) {
-    state.SkipWithError("the stand-ins did not come up");
+  kv::bench::CCalibrationBenchRig rig;
+  if (const std::string error = rig.Start(); !error.empty()) {
+    state.SkipWithError(error.c_str());
     return;
   }
-  kv::test::ProgramUnderTest program(prefix, dir);
-  if (!program.startup->InitInstance("")) {
-    state.SkipWithError("start-up failed");
-    return;
-  }
-  program.views.FireFirstAdd();
-  kv::CCalibrationSurface& surface = program.window->Surface();
-  kv::CCalibrationScreen screen(surface, "Tahoma", "bench");
-  surface.SetView(&screen);
-  program.views.m_selection.m_iKind = kv::SelectionResult::KIND_ADVANCED;
-  program.views.m_bSelectionOk = true;
-  program.window->Commands().OnCommand(57401);
-  QApplication::processEvents();
+  kv::test::ProgramUnderTest& program = rig.Program();
+  kv::test::CSimSystem& sim = rig.Sim();
+  kv::CCalibrationSurface& surface = rig.Surface();
 
   const kv::CCalibrationGeometry g = surface.Geometry();
   std::vector<double> touchMs, floorMs;
@@ -86,7 +61,6 @@ void BM_TouchToNextCrossRed(benchmark::State& state) {
   state.counters["touch_p99_ms"] = kv::bench::P99(touchMs);
   state.counters["one_request_median_ms"] = Median(floorMs);
   state.counters["touches"] = static_cast<double>(touchMs.size());
-  surface.SetView(nullptr);
 }
 BENCHMARK(BM_TouchToNextCrossRed)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -15,4 +15,8 @@ if(TARGET tabrix)
     ${CMAKE_SOURCE_DIR}/tests/tabrix/SimSystem.cpp
     LIBS kv_tabrix_qt kv_test_support)
   add_dependencies(bench_calibration_touch panel-sim kvtpd-sim pansvc)
+  kv_add_bench(bench_calibration_checks ${CMAKE_CURRENT_LIST_DIR}/CalibrationCheckBench.cpp
+    ${CMAKE_SOURCE_DIR}/tests/tabrix/SimSystem.cpp
+    LIBS kv_tabrix_qt kv_test_support)
+  add_dependencies(bench_calibration_checks panel-sim kvtpd-sim pansvc)
 endif()

@@ -8,6 +8,7 @@
 #include "tabrix/app/PanelSearch.h"
 #include "tabrix/app/PanelSettingsSender.h"
 #include "tabrix/app/TrayCommands.h"
+#include "tabrix/calibration/CalibrationSurface.h"
 #include "tabrix/driverlink/DriverLink.h"
 #include "tabrix/driverlink/OsType.h"
 
@@ -114,6 +115,7 @@ void CDeviceHandler::EnableButtonWatch(bool on) {
 }
 
 void CDeviceHandler::Lost(bool quiet) {
+  m_window.Surface().KeepOrRevert().OnPanelLost();
   m_window.SetFirmwareWords(0, 0);
   if (m_shell.Settings().GetUsbPort() != 0) m_window.SetCommandText(false);
   if (m_window.DriverOn()) {

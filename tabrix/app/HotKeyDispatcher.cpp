@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "tabrix/app/TrayCommands.h"
+#include "tabrix/calibration/CalibrationHistory.h"
+#include "tabrix/calibration/CalibrationSurface.h"
 
 namespace kv {
 
@@ -73,6 +75,9 @@ void CHotKeyDispatcher::EasyCalibration() {
   }
   if (preset < 0) return;
   m_iRotating = (preset + 1) % 3;
+  CKeepOrRevert& keep = m_window.Surface().KeepOrRevert();
+  keep.Supersede();
+  const CalibrationSnapshot before = store.Snapshot();
   const ScreenSizePreset previous = store.ScreenSizeMode();
   store.SetScreenSizeMode(preset);
   if (!SendPreset(preset)) {
@@ -82,6 +87,24 @@ void CHotKeyDispatcher::EasyCalibration() {
   }
   ShowAutoSet(preset);
   store.WriteOsdMode(preset);
+  AskKeep(before, preset);
+}
+
+void CHotKeyDispatcher::AskKeep(const CalibrationSnapshot& before, int preset) {
+  // A panel that keeps its own calibration was sent nothing: nothing to keep or revert.
+  if (m_shell.CurrentModelType() == MODEL_TYPE_FIRMWARE_4) return;
+  CCalibrationStore& store = m_shell.Calibration();
+  HistoryEntry entry;
+  entry.m_sDate = CCalibrationHistory::DateText(m_shell.Services().m_clock.Now());
+  entry.m_values = store.Current();
+  Registry& registry = m_shell.Services().m_registry;
+  const std::string key = before.m_sKey;
+  auto remember = [&registry, key, preset, entry] { CCalibrationHistory(registry, key).Add(preset, entry); };
+  CKeepOrRevert& keep = m_window.Surface().KeepOrRevert();
+  if (keep.Enabled())
+    keep.Start(before, remember);
+  else
+    remember();
 }
 
 void CHotKeyDispatcher::ShowAutoSet(int preset) {
@@ -97,12 +120,16 @@ void CHotKeyDispatcher::DirectPreset(int preset) {
     m_shell.Services().m_beeper.Beep(0);
     return;
   }
+  CKeepOrRevert& keep = m_window.Surface().KeepOrRevert();
+  keep.Supersede();
+  const CalibrationSnapshot before = store.Snapshot();
   if (!SendPreset(preset)) {
     m_window.DeviceLostGuide(true);
     return;
   }
   ShowAutoSet(preset);
   store.WriteOsdMode(preset);
+  AskKeep(before, preset);
 }
 
 }  // namespace kv

@@ -43,6 +43,8 @@ class CHotKeyDispatcher {
   bool MayChangePreset();
   bool SendPreset(int preset);
   void ShowAutoSet(int preset);
+  // The preset is in force: the user keeps it, or it goes back by itself.
+  void AskKeep(const CalibrationSnapshot& before, int preset);
 
   CAppShell& m_shell;
   AppViews& m_views;

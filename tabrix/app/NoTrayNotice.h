@@ -12,9 +12,9 @@ namespace kv {
 
 class CNoTrayNotice {
  public:
-  static constexpr uint32_t SUMMARY_ID = 61400;   // "%1 has no tray icon"
-  static constexpr uint32_t BODY_ID = 61401;      // how to reach it instead
-  static constexpr uint32_t UNHEARD_ID = 61402;   // memory log: nobody shows notifications
+  static constexpr uint32_t SUMMARY_ID = 61440;   // "%1 has no tray icon"
+  static constexpr uint32_t BODY_ID = 61441;      // how to reach it instead
+  static constexpr uint32_t UNHEARD_ID = 61442;   // memory log: nobody shows notifications
   static constexpr uint32_t NOTICE_AFTER_MS = 10000;
 
   explicit CNoTrayNotice(CAppShell& shell) : m_shell(shell) {}

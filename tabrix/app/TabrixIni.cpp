@@ -8,6 +8,7 @@ const char* const kClassName = "ClassName";
 const char* const kWindowName = "WindowName";
 const char* const kMsgAdrStr = "MsgAdrStr";
 const char* const kCommon = "Common";
+const char* const kCalibration = "Calibration";
 
 }  // namespace
 
@@ -71,6 +72,21 @@ void CTabrixIni::ReadCommon(const CIniFile& ini, const std::string& section, boo
   if (!override || !send.empty()) m_sSendLogFile = send;
 }
 
+void CTabrixIni::ReadTrust(const CIniFile& ini) {
+  auto readInt = [&](const char* key, int32_t defaultValue) {
+    std::string v = ini.GetString(kCalibration, key, "");
+    return v.empty() ? defaultValue : ToInt(v);
+  };
+  m_trust.m_bShowAccuracy = readInt("ShowAccuracy", 1) != 0;
+  m_trust.m_bCentreTarget = readInt("CentreTarget", 0) != 0;
+  m_trust.m_bKeepOrRevert = readInt("KeepOrRevert", 1) != 0;
+  // A limit or a countdown out of reason would make the check or the question useless.
+  const int32_t limit = readInt("CentreLimit", CalibrationTrust::CENTRE_LIMIT_DEFAULT_PX);
+  if (limit >= 1 && limit <= 1000) m_trust.m_iCentreLimitPx = limit;
+  const int32_t seconds = readInt("KeepSeconds", CalibrationTrust::KEEP_SECONDS_DEFAULT);
+  if (seconds >= 5 && seconds <= 300) m_trust.m_iKeepSeconds = seconds;
+}
+
 CTabrixIni CTabrixIni::Read(const CIniFile& ini, const std::string& separator) {
   CTabrixIni result;
   bool commonRead = false;
@@ -99,6 +115,7 @@ CTabrixIni CTabrixIni::Read(const CIniFile& ini, const std::string& separator) {
     }
   }
   result.ReadCommon(ini, kCommon, true);
+  result.ReadTrust(ini);
 
   if (result.m_links.empty()) {
     PenSoftwareLink link;

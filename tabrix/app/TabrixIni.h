@@ -1,13 +1,14 @@
 #pragma once
 // What the tray application reads from "Tabrix.ini" beside the program: the Pen Software
 // Link targets (section "OtherPenSoft", then "Application1", "Application2", ...) and the
-// switches of section "Common".
+// switches of section "Common" and "Calibration".
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/IniFile.h"
 #include "tabrix/app/PenSoftwareLink.h"
+#include "tabrix/calibration/CalibrationTrust.h"
 
 namespace kv {
 
@@ -26,6 +27,8 @@ class CTabrixIni {
   int32_t SingleMode() const { return m_iSingleMode; }
   const std::string& ReceiveLogFile() const { return m_sReceiveLogFile; }
   const std::string& SendLogFile() const { return m_sSendLogFile; }
+  const CalibrationTrust& Trust() const { return m_trust; }
+  CalibrationTrust& Trust() { return m_trust; }
 
   // The section name of link section n: "OtherPenSoft", then "Application%d".
   static std::string SectionName(uint32_t n);
@@ -40,6 +43,7 @@ class CTabrixIni {
 
  private:
   void ReadCommon(const CIniFile& ini, const std::string& section, bool override);
+  void ReadTrust(const CIniFile& ini);
 
   std::vector<PenSoftwareLink> m_links;
   int32_t m_iDriverMode = 0;
@@ -47,6 +51,7 @@ class CTabrixIni {
   int32_t m_iSingleMode = 0;
   std::string m_sReceiveLogFile;
   std::string m_sSendLogFile;
+  CalibrationTrust m_trust;
 };
 
 }  // namespace kv

@@ -14,6 +14,7 @@ void CCalibrationCommand::Run() {
     m_shell.Services().m_beeper.Beep(MBF_ICON_EXCLAMATION);
     return;
   }
+  m_window.Surface().KeepOrRevert().Supersede();
   m_window.SetBusy(true);
   m_views.EnableServiceModeButton(false);
   DriverLink link(m_shell.LinkContext());

@@ -74,6 +74,11 @@ ScreenRect CCalibrationGeometry::BoxArea(int index) const {
   return Clip({c.x - 4, c.y - 4, c.x + BOX + 4, c.y + BOX + 4}, m_iWidth, m_iHeight);
 }
 
+ScreenRect CCalibrationGeometry::CentreArea() const {
+  const ScreenPoint c = CentreCorner();
+  return Clip({c.x - 4, c.y - 4, c.x + BOX + 4, c.y + BOX + 4}, m_iWidth, m_iHeight);
+}
+
 ScreenRect CCalibrationGeometry::FirstTargetArea() const {
   return Clip({40, 40, m_iWidth - m_iWidth / 2, m_iHeight - m_iHeight / 2}, m_iWidth, m_iHeight);
 }

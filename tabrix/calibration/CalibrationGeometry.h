@@ -46,6 +46,9 @@ class CCalibrationGeometry {
   ScreenPoint ToScreen(int32_t rawX, int32_t rawY) const;
   // What must be repainted when a target changes colour: its box with 4 pixels around it.
   ScreenRect BoxArea(int index) const;
+  // The box of the centre cross that checks a new calibration, and its repaint area.
+  ScreenPoint CentreCorner() const { return {m_iWidth / 2 - BOX_HALF, m_iHeight / 2 - BOX_HALF}; }
+  ScreenRect CentreArea() const;
   // The area of target 0, repainted after a failed check.
   ScreenRect FirstTargetArea() const;
   ScreenRect MessagePanel() const;

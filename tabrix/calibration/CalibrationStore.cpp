@@ -179,6 +179,55 @@ bool CCalibrationStore::SaveCalibration() {
   return true;
 }
 
+namespace {
+
+constexpr RegistryHive kSnapshotHives[CalibrationSnapshot::HIVES] = {RegistryHive::LOCAL_MACHINE,
+                                                                     RegistryHive::CURRENT_USER};
+
+}  // namespace
+
+CalibrationSnapshot CCalibrationStore::Snapshot() {
+  CalibrationSnapshot s;
+  s.m_values = m_current;
+  s.m_iScreenSizeMode = m_iScreenSizeMode;
+  s.m_iOsdMode = ReadOsdMode();
+  int32_t w = 0, h = 0;
+  ScreenSize(&w, &h);
+  s.m_sKey = ResolutionKey(w, h);
+  for (size_t hive = 0; hive < CalibrationSnapshot::HIVES; ++hive) {
+    for (size_t i = 0; i < CalibrationSnapshot::VALUES; ++i) {
+      RegistryValue value;
+      if (m_registry.QueryValue(kSnapshotHives[hive], s.m_sKey, kValueNames[i], &value) == 0)
+        s.m_stored[hive][i] = value;
+    }
+  }
+  return s;
+}
+
+bool CCalibrationStore::Restore(const CalibrationSnapshot& before) {
+  for (size_t hive = 0; hive < CalibrationSnapshot::HIVES; ++hive) {
+    for (size_t i = 0; i < CalibrationSnapshot::VALUES; ++i) {
+      const auto& value = before.m_stored[hive][i];
+      const RegistryHive h = kSnapshotHives[hive];
+      if (!value)
+        m_registry.DeleteValue(h, before.m_sKey, kValueNames[i]);
+      else if (value->m_uType == REG_TYPE_DWORD)
+        m_registry.SetDword(h, before.m_sKey, kValueNames[i], value->m_uDword);
+      else
+        m_registry.SetString(h, before.m_sKey, kValueNames[i], value->m_sText);
+    }
+  }
+  if (ReadOsdMode() != before.m_iOsdMode) WriteOsdMode(before.m_iOsdMode);
+  m_current = before.m_values;
+  m_iScreenSizeMode = before.m_iScreenSizeMode;
+  // The sensor model saves whatever it applies: the store holds the old texts already.
+  if (ModelType() == MODEL_TYPE_FIRMWARE_3) {
+    const CalibrationValues& c = m_current;
+    return WriteFirmwareCalibration(c.m_dRatioX, c.m_dRatioY, c.m_dOffsetX, c.m_dOffsetY);
+  }
+  return ApplyCalibration(false);
+}
+
 void CCalibrationStore::PublishPresets(int32_t width, int32_t height) {
   DriverSharedData& shared = m_link.m_sharedData;
   if (!shared.IsMapped()) return;

@@ -10,6 +10,7 @@
 #include "platform/Display.h"
 #include "platform/Registry.h"
 #include "tabrix/calibration/CalibrationSettings.h"
+#include "tabrix/calibration/CalibrationSnapshot.h"
 #include "tabrix/driverlink/OsType.h"
 #include "tabrix/calibration/CalibrationValues.h"
 #include "tabrix/calibration/FirmwareCalibrationPort.h"
@@ -49,6 +50,12 @@ class CCalibrationStore {
   void LoadCalibration(ScreenSizePreset preset, bool usePreset);
   bool ApplyCalibration(bool save);
   bool SaveCalibration();
+  // What is in force and stored now for the current resolution, and putting exactly that
+  // back: the stored texts first, so that a driver that cannot be reached gets the old
+  // values from the store when it is back; then the driver. False when the driver did
+  // not take them.
+  CalibrationSnapshot Snapshot();
+  bool Restore(const CalibrationSnapshot& before);
   // 0 on success, -1 on failure, 1 for a model that keeps its calibration in the panel.
   int ApplyScreenSizePreset(ScreenSizePreset preset);
 

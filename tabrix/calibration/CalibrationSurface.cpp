@@ -1,9 +1,12 @@
 #include "tabrix/calibration/CalibrationSurface.h"
 
+#include <cstdio>
 #include <string>
 
 #include "tabrix/app/CalibrationWnd.h"
 #include "tabrix/app/PanelSettingsSender.h"
+#include "tabrix/calibration/CalibrationHistory.h"
+#include "resources/TextFormat.h"
 #include "tabrix/driverlink/DriverLink.h"
 
 namespace kv {
@@ -16,6 +19,7 @@ const char* CCalibrationSurface::StateName(TargetState state) {
     case TARGET_TOP_RIGHT: return "TARGET_TOP_RIGHT";
     case CHECKING_TOUCHES: return "CHECKING_TOUCHES";
     case ASKING_APPLY: return "ASKING_APPLY";
+    case TARGET_CENTRE: return "TARGET_CENTRE";
   }
   return "?";
 }
@@ -35,8 +39,14 @@ void CCalibrationSurface::MoveTo(TargetState next) {
   m_state = next;
 }
 
+std::string CCalibrationSurface::MessageText() const {
+  return m_sMessage.empty() ? m_shell.Text(m_uMessageId) : m_sMessage;
+}
+
 void CCalibrationSurface::Restart() {
   m_uMessageId = TOUCH_TEXT_ID;
+  m_sMessage.clear();
+  m_bAccuracyShown = false;
   MoveTo(TARGET_TOP_LEFT);
 }
 
@@ -67,6 +77,8 @@ void CCalibrationSurface::OnLeftButtonUp() {
   m_lastTouch = geometry.ToScreen(rawX, rawY);
   if (m_state < CHECKING_TOUCHES)
     OnTargetTouched(geometry, m_lastTouch);
+  else if (m_state == TARGET_CENTRE)
+    OnCentreTouched(geometry, m_lastTouch);
   else if (m_state == ASKING_APPLY)
     ApplyAnswered();
 }
@@ -90,7 +102,6 @@ void CCalibrationSurface::OnTargetTouched(const CCalibrationGeometry& geometry, 
 }
 
 void CCalibrationSurface::CheckTouches(const CCalibrationGeometry& geometry) {
-  CCalibrationStore& store = m_shell.Calibration();
   if (!CCalibrationGeometry::TouchesInOrder(m_touches)) {
     // Only a screen that changed size between touches gets here.
     m_shell.Services().m_beeper.Beep(MBF_ICON_EXCLAMATION);
@@ -100,6 +111,61 @@ void CCalibrationSurface::CheckTouches(const CCalibrationGeometry& geometry) {
     Invalidate(geometry.FirstTargetArea());
     return;
   }
+  if (m_shell.Ini().Trust().m_bCentreTarget) {
+    MoveTo(TARGET_CENTRE);
+    SetMessage(CENTRE_TEXT_ID);
+    Invalidate(geometry.CentreArea());
+    return;
+  }
+  AskApply(geometry);
+}
+
+void CCalibrationSurface::OnCentreTouched(const CCalibrationGeometry& geometry, ScreenPoint p) {
+  // The driver repeats the last corner's point until the pen lands again.
+  if (p == m_touches[TARGET_TOP_RIGHT]) return;
+  const CalibrationValues values = CCalibrationGeometry::Compute(geometry.Corners(), m_touches);
+  const double error = CCalibrationAccuracy::CentreError(geometry, values, p);
+  const int32_t limit = m_shell.Ini().Trust().m_iCentreLimitPx;
+  Invalidate(geometry.CentreArea());
+  if (error <= limit) return AskApply(geometry);
+  // Values that fit the corners only would put the pen off everywhere else.
+  const std::string line = "Calibration centre touch " + CCalibrationAccuracy::OneDecimal(error) + " px off";
+  m_shell.MemoryLog().AppendWithTime(line.c_str());
+  m_shell.Services().m_beeper.Beep(MBF_ICON_EXCLAMATION);
+  const std::string text = CTextFormat::Insert(m_shell.Strings().Get(CENTRE_FAR_ID),
+                                               {CCalibrationAccuracy::OneDecimal(error), std::to_string(limit)});
+  // Touches while the question is up are not centre touches.
+  MoveTo(CHECKING_TOUCHES);
+  SetMessageText(CENTRE_FAR_ID, text);
+  CCalibrationStore& store = m_shell.Calibration();
+  SetCursorHidden(false);
+  store.SetCalibrationMode(false);
+  const int answer = AskText(text);
+  if (m_bScreenChanged) return CancelForNewScreen();
+  if (!m_window.Calibrating()) return;
+  if (answer != MBR_YES) return LeaveRestoringDriver();
+  store.SetCalibrationMode(true);
+  SetCursorHidden(true);
+  SetMessage(TOUCH_TEXT_ID);
+  MoveTo(TARGET_TOP_LEFT);
+  if (m_pView) m_pView->InvalidateAll();
+}
+
+void CCalibrationSurface::ShowAccuracy(const CCalibrationGeometry& geometry) {
+  if (!m_shell.Ini().Trust().m_bShowAccuracy) return;
+  const CalibrationValues values = CCalibrationGeometry::Compute(geometry.Corners(), m_touches);
+  m_accuracy = CCalibrationAccuracy::Measure(geometry, m_touches, values,
+                                             m_pView ? m_pView->MillimetresPerPixel() : 0.0);
+  m_bAccuracyShown = true;
+  const CStringTable& strings = m_shell.Strings();
+  SetMessageText(ACCURACY_ID, CCalibrationAccuracy::Describe(m_accuracy, strings.Get(ACCURACY_ID),
+                                                            strings.Get(ACCURACY_MM_ID)));
+  if (m_pView) m_pView->InvalidateAll();
+}
+
+void CCalibrationSurface::AskApply(const CCalibrationGeometry& geometry) {
+  CCalibrationStore& store = m_shell.Calibration();
+  ShowAccuracy(geometry);
   MoveTo(ASKING_APPLY);
   SetCursorHidden(false);
   store.SetCalibrationMode(false);
@@ -117,6 +183,11 @@ void CCalibrationSurface::CheckTouches(const CCalibrationGeometry& geometry) {
   store.SetCalibrationMode(true);
   SetCursorHidden(true);
   MoveTo(TARGET_TOP_LEFT);
+  if (m_bAccuracyShown) {
+    m_bAccuracyShown = false;
+    SetMessage(TOUCH_TEXT_ID);
+    if (m_pView) m_pView->InvalidateAll();
+  }
   Invalidate(geometry.BoxArea(TARGET_TOP_RIGHT));
   Invalidate(geometry.BoxArea(TARGET_TOP_LEFT));
 }
@@ -132,8 +203,23 @@ void CCalibrationSurface::ApplyAnswered() {
 
 void CCalibrationSurface::ComputeAndApply() {
   CCalibrationStore& store = m_shell.Calibration();
-  store.Current() = CCalibrationGeometry::Compute(Geometry().Corners(), m_touches);
-  if (store.ApplyCalibration(true)) return;
+  const CalibrationSnapshot before = store.Snapshot();
+  const CCalibrationGeometry geometry = Geometry();
+  const CalibrationValues values = CCalibrationGeometry::Compute(geometry.Corners(), m_touches);
+  const AccuracyReport accuracy = CCalibrationAccuracy::Measure(geometry, m_touches, values, 0.0);
+  store.Current() = values;
+  m_bAccuracyShown = false;
+  m_sMessage.clear();
+  m_uMessageId = TOUCH_TEXT_ID;
+  if (store.ApplyCalibration(true)) {
+    const std::string key = before.m_sKey;
+    auto remember = [this, key, values, accuracy] { RememberKept(key, values, accuracy); };
+    if (m_keep.Enabled())
+      m_keep.Start(before, remember);
+    else
+      remember();
+    return;
+  }
   if (m_window.DriverOn())
     m_window.DeviceLostGuide(true);
   else
@@ -149,14 +235,7 @@ void CCalibrationSurface::OnChar(uint32_t code) {
   if (m_bScreenChanged) return CancelForNewScreen();
   // A touch after a size change, while the question showed, has ended it already.
   if (!m_window.Calibrating()) return;
-  if (answer == MBR_YES) {
-    ShowSurface(false);
-    RestoreTouchMode();
-    // The driver gets back the calibration it had before.
-    store.ApplyCalibration(false);
-    MoveTo(TARGET_TOP_LEFT);
-    return;
-  }
+  if (answer == MBR_YES) return LeaveRestoringDriver();
   store.SetCalibrationMode(true);
   SetCursorHidden(true);
   SetMessage(TOUCH_TEXT_ID);
@@ -164,7 +243,27 @@ void CCalibrationSurface::OnChar(uint32_t code) {
   if (m_pView) m_pView->InvalidateAll();
 }
 
+void CCalibrationSurface::LeaveRestoringDriver() {
+  ShowSurface(false);
+  RestoreTouchMode();
+  // The driver gets back the calibration it had before.
+  m_shell.Calibration().ApplyCalibration(false);
+  MoveTo(TARGET_TOP_LEFT);
+}
+
+void CCalibrationSurface::RememberKept(const std::string& key, const CalibrationValues& values,
+                                       const AccuracyReport& accuracy) {
+  HistoryEntry entry;
+  entry.m_sDate = CCalibrationHistory::DateText(m_shell.Services().m_clock.Now());
+  entry.m_values = values;
+  entry.m_dWorstPx = accuracy.m_dWorstPx;
+  entry.m_dAveragePx = accuracy.m_dAveragePx;
+  CCalibrationHistory(m_shell.Services().m_registry, key).Add(PRESET_NONE, entry);
+}
+
 void CCalibrationSurface::OnDisplayChange() {
+  // Values kept waiting for an answer were made for the screen as it was.
+  m_keep.OnDisplayChange();
   if (!m_window.Calibrating()) return;
   if (m_bAsking) {
     m_bScreenChanged = true;
@@ -182,6 +281,8 @@ void CCalibrationSurface::CancelForNewScreen() {
   RestoreTouchMode();
   store.ApplyCalibration(false);
   m_uMessageId = TOUCH_TEXT_ID;
+  m_sMessage.clear();
+  m_bAccuracyShown = false;
   MoveTo(TARGET_TOP_LEFT);
   // Last: the end of the calibration lets the resolution notice go on.
   ShowSurface(false);
@@ -192,24 +293,33 @@ void CCalibrationSurface::RestoreTouchMode() {
   if (mode & TOUCH_MODE_BITS) CPanelSettingsSender(m_shell).SendInputAndTouchMode(mode);
 }
 
-int CCalibrationSurface::Ask(uint32_t textId) {
+int CCalibrationSurface::Ask(uint32_t textId) { return AskText(m_shell.Text(textId)); }
+
+int CCalibrationSurface::AskText(const std::string& text) {
   m_bAsking = true;
-  const int answer = m_shell.Box(m_shell.Text(textId),
-                                 MBF_YES_NO | MBF_ICON_QUESTION | MBF_SET_FOREGROUND | MBF_TOPMOST);
+  const int answer =
+      m_shell.Box(text, MBF_YES_NO | MBF_ICON_QUESTION | MBF_SET_FOREGROUND | MBF_TOPMOST);
   m_bAsking = false;
   return answer;
 }
 
 void CCalibrationSurface::SetMessage(uint32_t id) {
   m_uMessageId = id;
+  m_sMessage.clear();
   if (m_pView) m_pView->SetMessage(m_shell.Text(id));
+}
+
+void CCalibrationSurface::SetMessageText(uint32_t id, const std::string& text) {
+  m_uMessageId = id;
+  m_sMessage = text;
+  if (m_pView) m_pView->SetMessage(text);
 }
 
 void CCalibrationSurface::ShowSurface(bool shown) {
   m_window.SetCalibrating(shown);
   if (!m_pView) return;
   if (shown) {
-    m_pView->SetMessage(m_shell.Text(m_uMessageId));
+    m_pView->SetMessage(MessageText());
     m_pView->ShowMaximized();
   } else {
     m_pView->Hide();

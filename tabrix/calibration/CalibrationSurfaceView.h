@@ -18,6 +18,8 @@ class CalibrationSurfaceView {
   virtual void InvalidateAll() = 0;
   virtual void SetCursorHidden(bool hidden) = 0;
   virtual void SetMessage(const std::string& text) = 0;
+  // The size of one device pixel on the primary screen; 0 when the screen does not say.
+  virtual double MillimetresPerPixel() const { return 0.0; }
 };
 
 }  // namespace kv

@@ -62,6 +62,13 @@ TEST_F(CalibrationDesktopTest, HotKeyAdvancedFourCrossesAndYes) {
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(Touch(screen.Centre(i).x, screen.Centre(i).y)) << i;
   const unsigned long question = m_desktop.WaitForShownWindow("Corvane", 30000);
   ASSERT_NE(question, 0u) << "no apply question";
+  // The question leaves the message panel, frame included, in sight.
+  const ScreenRect panel = screen.MessagePanel();
+  EXPECT_TRUE(WaitUntil(10s, [&] {
+    int x, y, w, h;
+    return m_desktop.Geometry(question, &x, &y, &w, &h) &&
+           (y >= panel.bottom || y + h <= panel.top || x >= panel.right || x + w <= panel.left);
+  })) << "the question covers the message panel";
   m_desktop.Screenshot(m_prefix.Dir() + "/question.png");
   ASSERT_TRUE(m_desktop.KeyTo(question, "y"));
 
@@ -78,6 +85,69 @@ TEST_F(CalibrationDesktopTest, HotKeyAdvancedFourCrossesAndYes) {
                                  "SOFTWARE\\KAVRO\\Corvane\\Setting\\VT-R700A\\1920_1080",
                                  "CalibOffsetX", &offset), 0u);
   EXPECT_EQ(offset.substr(0, offset.find('\0')), "10.000000");
+}
+
+// After Y the new values are on trial: a person who does nothing gets the old ones back,
+// one who presses Enter on the box keeps the new ones.
+class KeepOrRevertDesktopTest : public CalibrationDesktopTest {
+ protected:
+  unsigned long CalibrateAndAnswerYes() {
+    if (!StartIntoTray() || !StartCrosses()) return 0;
+    const CCalibrationGeometry screen(1920, 1080);
+    for (int i = 0; i < 4; ++i)
+      if (!Touch(screen.Centre(i).x, screen.Centre(i).y)) return 0;
+    const unsigned long question = m_desktop.WaitForShownWindow("Corvane", 30000);
+    if (question == 0) return 0;
+    m_desktop.Screenshot(m_prefix.Dir() + "/accuracy.png");
+    if (!m_desktop.KeyTo(question, "y")) return 0;
+    return m_desktop.WaitForShownWindow("Keep Calibration", 30000);
+  }
+  DriverSettings Driver() {
+    DriverSettings s;
+    m_sim.ReadSettings(&s);
+    return s;
+  }
+  std::string StoredOffsetX() {
+    CSqliteRegistry registry(m_prefix.Paths());
+    std::string offset;
+    registry.QueryString(RegistryHive::CURRENT_USER, std::string(MODEL_KEY) + "\\1920_1080",
+                         "CalibOffsetX", &offset);
+    return offset.substr(0, offset.find('\0'));
+  }
+  bool Remembered() {
+    CSqliteRegistry registry(m_prefix.Paths());
+    std::string entry;
+    return registry.QueryString(RegistryHive::CURRENT_USER,
+                                std::string(MODEL_KEY) + "\\1920_1080\\History\\Manual", "0",
+                                &entry) == 0;
+  }
+};
+
+TEST_F(KeepOrRevertDesktopTest, NoAnswerBringsTheOldValuesBack) {
+  const unsigned long box = CalibrateAndAnswerYes();
+  ASSERT_NE(box, 0u) << "no keep-or-revert box after Y";
+  ASSERT_TRUE(WaitUntil(20s, [&] { return Driver().m_iOffsetX == 10; })) << "the new values never arrived";
+  m_desktop.Screenshot(m_prefix.Dir() + "/countdown.png");
+  EXPECT_EQ(StoredOffsetX(), "10.000000");
+  // Nobody answers: the countdown runs out by itself.
+  ASSERT_TRUE(WaitUntil(45s, [&] { return Driver().m_iOffsetX == 0 && Driver().m_iOffsetY == 0; }))
+      << "the old values did not come back";
+  EXPECT_EQ(Driver().m_uCalibrationSwitch, 1);
+  EXPECT_TRUE(WaitUntil(20s, [&] { return !ShownWindow("Keep Calibration"); }));
+  EXPECT_NE(StoredOffsetX(), "10.000000");
+  EXPECT_FALSE(Remembered());
+}
+
+TEST_F(KeepOrRevertDesktopTest, EnterKeepsTheNewValues) {
+  const unsigned long box = CalibrateAndAnswerYes();
+  ASSERT_NE(box, 0u) << "no keep-or-revert box after Y";
+  ASSERT_TRUE(m_desktop.KeyTo(box, "Return"));
+  ASSERT_TRUE(WaitUntil(20s, [&] { return Remembered(); })) << "Keep was not taken";
+  EXPECT_TRUE(WaitUntil(20s, [&] { return !ShownWindow("Keep Calibration"); }));
+  const DriverSettings s = Driver();
+  EXPECT_EQ(s.m_iOffsetX, 10);
+  EXPECT_EQ(s.m_iOffsetY, 5);
+  EXPECT_EQ(StoredOffsetX(), "10.000000");
 }
 
 TEST_F(CalibrationDesktopTest, ResolutionChangeHalfwayEndsTheCalibrationThenAsks) {

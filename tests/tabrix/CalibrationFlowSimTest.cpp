@@ -13,75 +13,22 @@
 #include "tabrix/app/TrayCommands.h"
 #include "tabrix/calibration/CalibSelHotkeySetDlg.h"
 #include "tabrix/calibration/CalibSelectDlg.h"
-#include "tests/tabrix/TraySimFixture.h"
+#include "tests/tabrix/CalibrationSimFixture.h"
 
 namespace kv {
 namespace {
 
 using State = CCalibrationSurface::TargetState;
-constexpr const char* kUserKey = "SOFTWARE\\KAVRO\\Corvane\\Setting\\VT-R700A\\1920_1080";
-constexpr const char* kPresetKey = "SOFTWARE\\KAVRO\\Corvane\\PresetHWD\\VT-R700A\\1920_1080\\";
+constexpr const char* kUserKey = test::CCalibrationSimFixture::USER_KEY;
+constexpr const char* kPresetKey = test::CCalibrationSimFixture::PRESET_KEY;
 
-class CRecordingSurfaceView final : public CalibrationSurfaceView {
- public:
-  void ShowMaximized() override { m_bShown = true; }
-  void Hide() override { m_bShown = false; }
-  void Invalidate(const ScreenRect& area) override { m_invalidated.push_back(area); }
-  void InvalidateAll() override { ++m_iFullRepaints; }
-  void SetCursorHidden(bool hidden) override { m_bCursorHidden = hidden; }
-  void SetMessage(const std::string& text) override { m_sMessage = text; }
-  bool m_bShown = false, m_bCursorHidden = false;
-  std::vector<ScreenRect> m_invalidated;
-  int m_iFullRepaints = 0;
-  std::string m_sMessage;
-};
-
-class CalibrationFlowSimTest : public test::CTraySimFixture {
+// The calibration as it runs with its extra checks switched off.
+class CalibrationFlowSimTest : public test::CCalibrationSimFixture {
  protected:
   void SetUp() override {
-    CTraySimFixture::SetUp();
-    Surface().SetView(&m_view);
+    CCalibrationSimFixture::SetUp();
+    Shell().Ini().Trust() = CalibrationTrust::Off();
   }
-  CCalibrationSurface& Surface() { return Window().Surface(); }
-  CAppShell& Shell() { return *m_program->shell; }
-  // The pen lands on screen point (x, y) and is lifted: the driver holds the raw point.
-  void PenAt(int32_t x, int32_t y) {
-    uint32_t w = 0, h = 0;
-    m_program->display.PrimaryScreenSize(&w, &h);
-    const int64_t rx = (int64_t{x} * 65535 + w - 1) / w, ry = (int64_t{y} * 65535 + h - 1) / h;
-    ASSERT_EQ(m_sim.Control("touch " + std::to_string(rx) + " " + std::to_string(ry)), "ok");
-    Surface().OnLeftButtonUp();
-  }
-  void ChooseAdvanced() {
-    m_program->views.m_selection.m_iKind = SelectionResult::KIND_ADVANCED;
-    m_program->views.m_bSelectionOk = true;
-    Commands().OnCommand(57401);
-  }
-  // Touches that read 10 px right and 5 px low of the first `count` crosses.
-  void TouchCrosses(int count) {
-    const CCalibrationGeometry g = Surface().Geometry();
-    for (int i = 0; i < count; ++i) PenAt(g.Centre(i).x + 10, g.Centre(i).y + 5);
-  }
-  std::string Stored(const char* name) {
-    return Shell().Settings().ReadString(kUserKey, name, "<absent>");
-  }
-  // Exactly the presets named by their initials W, N and D.
-  void InstallOnly(const std::string& presets) {
-    m_program->registry.DeleteKey(RegistryHive::LOCAL_MACHINE, "SOFTWARE\\KAVRO\\Corvane\\PresetHWD");
-    if (presets.find('W') != std::string::npos) PutPreset("WIDE", "1.1");
-    if (presets.find('N') != std::string::npos) PutPreset("NORMAL", "1.2");
-    if (presets.find('D') != std::string::npos) PutPreset("DOT_BY_DOT", "1.3");
-    Shell().Calibration().LoadPresetTable();
-  }
-  void PutPreset(const char* preset, const char* ratioX) {
-    const std::string key = std::string(kPresetKey) + preset;
-    m_program->registry.CreateKey(RegistryHive::LOCAL_MACHINE, key);
-    const char* values[4][2] = {{"CalibRatioX", ratioX}, {"CalibRatioY", "1.0"},
-                                {"CalibOffsetX", "10"}, {"CalibOffsetY", "0"}};
-    for (auto& v : values) m_program->registry.SetString(RegistryHive::LOCAL_MACHINE, key, v[0], v[1]);
-  }
-
-  CRecordingSurfaceView m_view;
 };
 
 TEST_F(CalibrationFlowSimTest, FourCrossesConfirmedReachTheDriverAndTheStore) {

@@ -18,6 +18,21 @@
 
 namespace kv::test {
 
+// The system's clock until a test takes time over with its own (after start-up, whose
+// waits want real time).
+class CSwitchableClock final : public Clock {
+ public:
+  void Use(Clock* clock) { m_pClock = clock ? clock : &m_system; }
+  uint32_t TickCount() override { return m_pClock->TickCount(); }
+  void Sleep(uint32_t ms) override { m_pClock->Sleep(ms); }
+  LocalTime Now() override { return m_pClock->Now(); }
+  uint64_t Microseconds() override { return m_pClock->Microseconds(); }
+
+ private:
+  CSystemClock m_system;
+  Clock* m_pClock = &m_system;
+};
+
 // One tray program's worth of system under the test's prefix; several can share it.
 struct ProgramUnderTest {
   explicit ProgramUnderTest(const CTempPrefix& prefix, const std::string& programDir,
@@ -38,7 +53,7 @@ struct ProgramUnderTest {
     startup->ExitInstance();
   }
   CPaths paths;
-  CSystemClock clock;
+  CSwitchableClock clock;
   CSqliteRegistry registry;
   CFileSystemParameters parameters;
   CPipeClientTransport pipes;

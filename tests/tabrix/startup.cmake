@@ -68,3 +68,16 @@ kv_add_test(NAME tabrix_no_tray_desktop_test
   LIBS kv_common kv_platform kv_platform_qt kv_desktop_test_support
   LABELS desktop)
 add_dependencies(tabrix_no_tray_desktop_test tabrix panel-sim kvtpd-sim pansvc)
+kv_add_test(NAME tabrix_calibration_trust_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CalibrationTrustTest.cpp
+  LIBS kv_tabrix kv_test_support
+  LABELS unit)
+kv_add_test(NAME tabrix_calibration_trust_sim_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CalibrationTrustSimTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SimSystem.cpp
+  LIBS kv_tabrix kv_sim_hid kv_platform kv_test_support
+  LABELS sim)
+add_dependencies(tabrix_calibration_trust_sim_test panel-sim kvtpd-sim pansvc)
+kv_add_test(NAME tabrix_calibration_trust_gui_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CalibrationTrustGuiTest.cpp
+  LIBS kv_tabrix_qt kv_test_support
+  LABELS gui)

@@ -13,6 +13,7 @@
 #include "tabrix/calibration/CalibrationSurface.h"
 #include "tabrix/calibration/ChangeDisplayDlg.h"
 #include "tabrix/calibration/qt/CalibrationScreen.h"
+#include "tabrix/calibration/qt/KeepOrRevertBox.h"
 #include "tabrix/calibration/qt/ChangeDisplayView.h"
 #include "tabrix/app/qt/SideWindows.h"
 #include "tabrix/app/qt/TrayIconPainter.h"
@@ -63,6 +64,12 @@ void CMainWindow::CreateSideWindows(const WindowNames& names, CX11WindowSystem* 
       m_logic.Surface(), QString::fromStdString(shell.Text(CCalibrationSurface::FONT_NAME_ID)),
       QString::fromStdString(names.m_sMainName));
   m_logic.Surface().SetView(m_pCalibrationScreen.get());
+  CKeepOrRevert& keep = m_logic.Surface().KeepOrRevert();
+  auto text = [&shell](uint32_t id) { return QString::fromStdString(shell.Text(id)); };
+  m_pKeepOrRevert = std::make_unique<CKeepOrRevertBox>(keep, text(CKeepOrRevert::TITLE_ID),
+                                                       text(CKeepOrRevert::KEEP_ID),
+                                                       text(CKeepOrRevert::REVERT_ID));
+  keep.SetView(m_pKeepOrRevert.get());
   // The surface is the main window shown: other programs find either by the same class
   // and name, and what they post reaches the same logic.
   m_uSurfaceId = static_cast<uint64_t>(m_pCalibrationScreen->winId());
@@ -118,6 +125,7 @@ CMainWindow::~CMainWindow() {
   CAppShell& shell = m_logic.Shell();
   shell.ButtonWatch().SetLostHandler({});
   m_logic.Surface().SetView(nullptr);
+  m_logic.Surface().KeepOrRevert().SetView(nullptr);
   if (CTPdrvServiceMode* firmware = shell.Firmware()) firmware->PublishRegionWindow(nullptr);
   if (m_pWindows) QCoreApplication::instance()->removeNativeEventFilter(this);
 }

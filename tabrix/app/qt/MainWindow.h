@@ -27,6 +27,7 @@ class CChangeDisplayView;
 class CCommandWindowView;
 class CRegionWindowView;
 class CCalibrationScreen;
+class CKeepOrRevertBox;
 class CLogindWatcher;
 
 class CMainWindow : public QWidget, public MainWindowView, public QAbstractNativeEventFilter {
@@ -76,6 +77,7 @@ class CMainWindow : public QWidget, public MainWindowView, public QAbstractNativ
   std::unique_ptr<CCommandWindowView> m_pCommandView;
   std::unique_ptr<CRegionWindowView> m_pRegionView;
   std::unique_ptr<CCalibrationScreen> m_pCalibrationScreen;
+  std::unique_ptr<CKeepOrRevertBox> m_pKeepOrRevert;
   std::unique_ptr<DeviceWatch> m_pDeviceWatch;
   std::unique_ptr<QSocketNotifier> m_pDeviceNotifier;
   std::unique_ptr<QSocketNotifier> m_pKeyNotifier;

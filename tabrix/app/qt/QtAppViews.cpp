@@ -19,11 +19,15 @@
 #include "tabrix/ui/qt/BannerDialog.h"
 #include "tabrix/calibration/qt/CalibSelHotkeySetView.h"
 #include "tabrix/calibration/qt/CalibSelectView.h"
+#include "tabrix/calibration/CalibrationSurface.h"
+#include "tabrix/calibration/qt/PreviousCalibrationsView.h"
+#include "tabrix/ui/qt/QtText.h"
 
 namespace kv {
 
 namespace {
 constexpr uint32_t OK_TEXT_ID = 61002;
+constexpr uint32_t CANCEL_TEXT_ID = 61311;
 }
 
 CQtAppViews::CQtAppViews(CAppShell& shell, CX11WindowSystem* windows)
@@ -132,11 +136,20 @@ bool CQtAppViews::RunCalibrationSelection(SelectionResult* result) {
   if (!Interactive() || !m_pWindow) return false;
   CCalibSelectDlg logic(m_shell);
   CHotKeyDispatcher& keys = m_pWindow->Keys();
-  CCalibSelectView view(logic, m_shell.Strings(), [this, &keys](int hotKey, QWidget* parent) {
+  auto openHotKey = [this, &keys](int hotKey, QWidget* parent) {
     CCalibSelHotkeySetDlg keyLogic(m_shell, keys, hotKey);
     CCalibSelHotkeySetView keyView(keyLogic, m_shell.Strings(), parent);
     return keyView.exec() == QDialog::Accepted;
-  });
+  };
+  CKeepOrRevert& keep = m_pWindow->Surface().KeepOrRevert();
+  auto openPrevious = [this, &keep](QWidget* parent) {
+    CPreviousCalibrations previous(m_shell, keep);
+    CPreviousCalibrationsView view(previous, m_shell.Strings(),
+                                   QtText(m_shell.Strings(), CANCEL_TEXT_ID), parent);
+    view.setWindowIcon(CTrayIconPainter::ProgramIcon());
+    view.exec();
+  };
+  CCalibSelectView view(logic, m_shell.Strings(), openHotKey, nullptr, openPrevious);
   view.setWindowIcon(CTrayIconPainter::ProgramIcon());
   if (view.exec() != QDialog::Accepted) return false;
   *result = view.Result();

@@ -21,7 +21,7 @@ constexpr uint32_t TITLE_ID = 61300, SIMPLE_ID = 61301, ADVANCED_ID = 61302, SIZ
 constexpr uint32_t SIMPLE_TEXT_IDS[3] = {61304, 61305, 61306};
 constexpr uint32_t SET_MANUALLY_ID = 61307, EASY_CHANGE_ID = 61308, CALIBRATION_ID = 61309;
 constexpr uint32_t OK_ID = 61310, CANCEL_ID = 61311, APPLY_ID = 61312;
-constexpr uint32_t RESOLUTION_ID = 61313, HOT_KEY_ID = 61314;
+constexpr uint32_t RESOLUTION_ID = 61313, HOT_KEY_ID = 61314, PREVIOUS_ID = 61407;
 constexpr uint32_t PRESET_IDS[PRESET_COUNT] = {57703, 57704, 57705};
 
 QRadioButton* Radio(const QString& text, QWidget* parent, QButtonGroup* group, int id) {
@@ -33,8 +33,12 @@ QRadioButton* Radio(const QString& text, QWidget* parent, QButtonGroup* group, i
 }  // namespace
 
 CCalibSelectView::CCalibSelectView(CCalibSelectDlg& logic, const CStringTable& strings,
-                                   std::function<bool(int, QWidget*)> openHotKey, QWidget* parent)
-    : QDialog(parent), m_logic(logic), m_openHotKey(std::move(openHotKey)) {
+                                   std::function<bool(int, QWidget*)> openHotKey, QWidget* parent,
+                                   std::function<void(QWidget*)> openPrevious)
+    : QDialog(parent),
+      m_logic(logic),
+      m_openHotKey(std::move(openHotKey)),
+      m_openPrevious(std::move(openPrevious)) {
   setWindowTitle(QtText(strings, TITLE_ID));
   setObjectName("CalibSelect");
   m_pKinds = new QButtonGroup(this);
@@ -165,6 +169,12 @@ QWidget* CCalibSelectView::BuildInfo(const CStringTable& strings) {
   all->setContentsMargins(0, 0, 0, 0);
   all->addWidget(resolution);
   all->addWidget(keys);
+  if (m_openPrevious) {
+    auto* previous = new QPushButton(QtText(strings, PREVIOUS_ID), box);
+    previous->setObjectName("PreviousCalibrations");
+    connect(previous, &QPushButton::clicked, this, [this] { m_openPrevious(this); });
+    all->addWidget(previous);
+  }
   return box;
 }
 

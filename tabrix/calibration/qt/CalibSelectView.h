@@ -21,8 +21,10 @@ class CCalibSelectView : public QDialog {
   Q_OBJECT
  public:
   // openHotKey runs the hot key dialog for key 0 or 1; true when a key was changed.
+  // openPrevious runs the list of kept calibrations; without it there is no button.
   CCalibSelectView(CCalibSelectDlg& logic, const CStringTable& strings,
-                   std::function<bool(int, QWidget*)> openHotKey, QWidget* parent = nullptr);
+                   std::function<bool(int, QWidget*)> openHotKey, QWidget* parent = nullptr,
+                   std::function<void(QWidget*)> openPrevious = {});
   const SelectionResult& Result() const { return m_result; }
 
  private:
@@ -33,6 +35,7 @@ class CCalibSelectView : public QDialog {
 
   CCalibSelectDlg& m_logic;
   std::function<bool(int, QWidget*)> m_openHotKey;
+  std::function<void(QWidget*)> m_openPrevious;
   SelectionResult m_result;
   QButtonGroup* m_pKinds = nullptr;
   QRadioButton* m_pSimple = nullptr;

@@ -22,17 +22,23 @@ class CCalibrationScreen : public QWidget, public CalibrationSurfaceView {
   void InvalidateAll() override;
   void SetCursorHidden(bool hidden) override;
   void SetMessage(const std::string& text) override;
+  double MillimetresPerPixel() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // A question shown over the surface opens below the message panel, never over it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The logic counts device pixels; Qt places widgets in logical ones.
   QRect ToLogical(const ScreenRect& r) const;
   void PlacePanel();
+  void DrawCross(QPainter& painter, ScreenPoint corner, bool due);
+  void DrawAccuracyMarks(QPainter& painter, const CCalibrationGeometry& geometry);
+  void MoveBelowPanel(QWidget* question);
 
   CCalibrationSurface& m_logic;
   QLabel* m_pPanel;
