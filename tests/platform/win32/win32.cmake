@@ -1,7 +1,10 @@
 # The Windows desktop backends and the simulated HID bus on named pipes, under Wine.
-add_executable(window-peer ${CMAKE_CURRENT_LIST_DIR}/WindowPeer.cpp)
+enable_language(RC)
+# The peer carries a version record, for the version resource test.
+add_executable(window-peer ${CMAKE_CURRENT_LIST_DIR}/WindowPeer.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowPeer.rc)
 add_executable(platform_win32_desktop_test ${CMAKE_CURRENT_LIST_DIR}/SimHidPipeTest.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/Win32DesktopTest.cpp ${CMAKE_SOURCE_DIR}/tests/win32/WinProcess.cpp)
+               ${CMAKE_CURRENT_LIST_DIR}/Win32DesktopTest.cpp ${CMAKE_CURRENT_LIST_DIR}/Win32BackendsTest.cpp
+               ${CMAKE_SOURCE_DIR}/tests/win32/WinProcess.cpp)
 target_link_libraries(platform_win32_desktop_test PRIVATE kv_platform kv_common kv_sim_hid kv_sim_control_client
                       kv_test_support GTest::gtest_main)
 add_dependencies(platform_win32_desktop_test panel-sim window-peer)
