@@ -28,6 +28,12 @@ std::string SimHidPipePath(const CPaths& paths, std::string_view name) {
   return paths.PipePath("kvhid-" + std::string(name));
 }
 
+std::string SimHidControlPipeName(std::string_view name) { return "kvhid-" + std::string(name) + ".ctl"; }
+
+std::string SimHidControlPipePath(const CPaths& paths, std::string_view name) {
+  return paths.PipePath(SimHidControlPipeName(name));
+}
+
 bool SimHidOwnerAlive(uint32_t processId) {
   if (processId == 0) return false;
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);

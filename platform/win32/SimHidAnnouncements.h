@@ -14,8 +14,12 @@
 
 namespace kv {
 
-// The pipe path of a device's endpoint.
+// The pipe path of a device's endpoint, and of its stand-in's control channel.
 std::string SimHidPipePath(const CPaths& paths, std::string_view name);
+std::string SimHidControlPipePath(const CPaths& paths, std::string_view name);
+// The control channel's bare pipe name, for servers that take one (CPaths::PipePath of it
+// is SimHidControlPipePath).
+std::string SimHidControlPipeName(std::string_view name);
 bool SimHidOwnerAlive(uint32_t processId);
 // The owner named by the announcement file of name, 0 when there is none or it is unreadable.
 uint32_t SimHidAnnouncedOwner(const std::string& hidDir, std::string_view name);

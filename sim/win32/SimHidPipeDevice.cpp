@@ -89,6 +89,10 @@ CSimHidDevice::~CSimHidDevice() {
   if (m_hUnplug) CloseHandle(m_hUnplug);
 }
 
+std::string CSimHidDevice::ControlChannelPath() const {
+  return SimHidControlPipePath(m_paths, m_descriptor.m_sName);
+}
+
 bool CSimHidDevice::Plug() {
   if (!IsValidSimHidName(m_descriptor.m_sName) || !m_hUnplug) return false;
   std::lock_guard<std::mutex> plug(m_plugMutex);

@@ -59,8 +59,8 @@ class CSimHidDevice {
   const std::string& EndpointPath() const { return m_sEndpoint; }  // the pipe
   const std::string& DescriptorPath() const { return m_sDescriptorFile; }
   const SimHidDescriptor& Descriptor() const { return m_descriptor; }
-  // The bare name of the control channel's pipe, for CPaths::PipePath.
-  std::string ControlChannelName() const { return "kvhid-" + m_descriptor.m_sName + ".ctl"; }
+  // The pipe path of the stand-in's control channel (SimHidControlPipePath).
+  std::string ControlChannelPath() const;
   const CPaths& Paths() const { return m_paths; }
 
  private:

@@ -1,9 +1,10 @@
 // The life of a stand-in on the simulated HID bus under Windows: its control channel is the
-// pipe PipePath(device.ControlChannelName()), served with the line rules of every stand-in.
+// pipe device.ControlChannelPath(), served with the line rules of every stand-in.
 #include "sim/SimHidStandIn.h"
 
 #include <cstdio>
 
+#include "platform/win32/SimHidAnnouncements.h"
 #include "sim/win32/PipeLineServer.h"
 
 namespace kv {
@@ -19,9 +20,11 @@ int ServeSimHidStandIn(const char* program, CSimHidDevice& device, CStopSignals&
     return 1;
   }
   int status = 0;
-  CPipeLineServer channel(device.Paths(), device.ControlChannelName(), execute, MAX_CONTROL_LINE);
+  // The line server takes the bare name and makes the same path of it.
+  CPipeLineServer channel(device.Paths(), SimHidControlPipeName(device.Descriptor().m_sName), execute,
+                          MAX_CONTROL_LINE);
   if (uint32_t rc = channel.Start()) {
-    std::fprintf(stderr, "%s: cannot serve %s (error %u)\n", program, device.ControlChannelName().c_str(), rc);
+    std::fprintf(stderr, "%s: cannot serve %s (error %u)\n", program, device.ControlChannelPath().c_str(), rc);
     status = 1;
   } else {
     stopSignals.Wait();

@@ -259,7 +259,7 @@ TEST(PanelSimOnWindows, UnplugAndPlugThroughTheControlChannel) {
   EXPECT_EQ(caps.m_uUsagePage, 0x0D);
 
   CControlChannelClient control;
-  ASSERT_TRUE(control.Connect(paths.PipePath("kvhid-panel.ctl")));
+  ASSERT_TRUE(control.Connect(SimHidControlPipePath(paths, "panel")));
   ASSERT_EQ(control("report 1 7 8"), "ok");
   std::vector<uint8_t> in(caps.m_uInputReportByteLength);
   size_t read = 0;
