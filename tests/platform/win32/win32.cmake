@@ -10,17 +10,18 @@ target_link_libraries(platform_win32_desktop_test PRIVATE kv_platform kv_common 
 add_dependencies(platform_win32_desktop_test panel-sim window-peer)
 
 # Wine's top-level windows need an X server. Each build folder has a display of its own,
-# so that builds side by side do not share (or stop) one.
+# so that builds side by side do not share (or stop) one; the numbers lie above the ones
+# the Linux desktop tests pick (100 to 939).
 string(MD5 kv_build_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${kv_build_hash}" 0 3 kv_build_hash)
-math(EXPR kv_wine_display "0x${kv_build_hash} % 400 + 400")
-set(KV_WINE_DISPLAY ":${kv_wine_display}" CACHE STRING "X display of the Windows desktop tests")
+math(EXPR kv_wine_display "0x${kv_build_hash} % 400 + 1000")
+set(kv_wine_display ":${kv_wine_display}")
 set(kv_xvfb ${CMAKE_CURRENT_LIST_DIR}/xvfb-fixture.sh)
 set(kv_xvfb_pid ${CMAKE_BINARY_DIR}/wine-xvfb.pid)
-add_test(NAME wine_xvfb_start COMMAND ${kv_xvfb} start ${KV_WINE_DISPLAY} ${kv_xvfb_pid})
-add_test(NAME wine_xvfb_stop COMMAND ${kv_xvfb} stop ${KV_WINE_DISPLAY} ${kv_xvfb_pid})
+add_test(NAME wine_xvfb_start COMMAND ${kv_xvfb} start ${kv_wine_display} ${kv_xvfb_pid})
+add_test(NAME wine_xvfb_stop COMMAND ${kv_xvfb} stop ${kv_wine_display} ${kv_xvfb_pid})
 set_tests_properties(wine_xvfb_start PROPERTIES FIXTURES_SETUP wine_display LABELS sim)
 set_tests_properties(wine_xvfb_stop PROPERTIES FIXTURES_CLEANUP wine_display LABELS sim)
 gtest_discover_tests(platform_win32_desktop_test
   DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-  PROPERTIES LABELS sim TIMEOUT 120 FIXTURES_REQUIRED wine_display ENVIRONMENT "DISPLAY=${KV_WINE_DISPLAY}")
+  PROPERTIES LABELS sim TIMEOUT 120 FIXTURES_REQUIRED wine_display ENVIRONMENT "DISPLAY=${kv_wine_display}")
