@@ -236,6 +236,25 @@ TEST_F(SimHidPipeTest, StaleAnnouncementsAndGarbageFramesAreIgnored) {
   EXPECT_EQ(device->SetFeature(feature), 0u);
 }
 
+TEST(HidBackendChoiceTest, TheEnvironmentPicksTheSimulatedOrTheSystemBus) {
+  test::CTempPrefix prefix;
+  const CPaths paths = prefix.Paths();
+  struct Case {
+    const char* m_pValue;  // null: unset
+    bool m_bSimulated;
+  };
+  const Case cases[] = {{"sim", true}, {"hidapi", false}, {"SIM", false}, {nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.m_pValue ? c.m_pValue : "unset");
+    _putenv_s("KV_HID", c.m_pValue ? c.m_pValue : "");
+    const std::unique_ptr<HidBus> bus = CreateHidBus(paths);
+    const std::unique_ptr<DeviceWatch> watch = CreateDeviceWatch(paths);
+    EXPECT_EQ(dynamic_cast<CSimHidPipeBus*>(bus.get()) != nullptr, c.m_bSimulated);
+    EXPECT_EQ(dynamic_cast<CSimHidFolderWatch*>(watch.get()) != nullptr, c.m_bSimulated);
+  }
+  _putenv_s("KV_HID", "");
+}
+
 // panel-sim.exe stands in for the panel: found, opened, its reports read, and unplugged
 // and plugged through its control channel as a watching program sees it.
 TEST(PanelSimOnWindows, UnplugAndPlugThroughTheControlChannel) {
