@@ -15,6 +15,7 @@ namespace kv {
 namespace {
 
 constexpr DWORD PIPE_BUFFER = 64 * 1024;
+constexpr DWORD RETRY_MS = 50;
 
 HANDLE CreateInstance(const std::string& path, bool first) {
   return CreateNamedPipeA(path.c_str(),
@@ -207,6 +208,8 @@ void CSimHidDevice::Listen(HANDLE instance) {
         FinishOverlapped(instance, &ov, FALSE, error, m_hUnplug, -1, &bytes) != ERROR_CODE_SUCCESS) {
       if (WaitForSingleObject(m_hUnplug, 0) == WAIT_OBJECT_0) break;
       DisconnectNamedPipe(instance);  // a host that came and went at once
+      // Anything else that keeps failing must not spin this thread.
+      if (error != ERROR_NO_DATA && WaitForSingleObject(m_hUnplug, RETRY_MS) == WAIT_OBJECT_0) break;
       continue;
     }
     auto host = std::make_shared<Host>(instance);
