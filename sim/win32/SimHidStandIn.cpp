@@ -15,23 +15,23 @@ constexpr size_t MAX_CONTROL_LINE = 1024;
 
 int ServeSimHidStandIn(const char* program, CSimHidDevice& device, CStopSignals& stopSignals,
                        const std::function<std::string(const std::string&)>& execute) {
-  if (!device.Plug()) {
-    std::fprintf(stderr, "%s: cannot announce %s (in use?)\n", program, device.EndpointPath().c_str());
-    return 1;
-  }
-  int status = 0;
+  // The channel first: whoever sees the device arrive can drive it at once.
   // The line server takes the bare name and makes the same path of it.
   CPipeLineServer channel(device.Paths(), SimHidControlPipeName(device.Descriptor().m_sName), execute,
                           MAX_CONTROL_LINE);
   if (uint32_t rc = channel.Start()) {
     std::fprintf(stderr, "%s: cannot serve %s (error %u)\n", program, device.ControlChannelPath().c_str(), rc);
-    status = 1;
-  } else {
-    stopSignals.Wait();
-    channel.Stop();
+    return 1;
   }
+  if (!device.Plug()) {
+    std::fprintf(stderr, "%s: cannot announce %s (in use?)\n", program, device.EndpointPath().c_str());
+    channel.Stop();
+    return 1;
+  }
+  stopSignals.Wait();
+  channel.Stop();
   device.Unplug();
-  return status;
+  return 0;
 }
 
 }  // namespace kv

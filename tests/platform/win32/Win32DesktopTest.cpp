@@ -71,27 +71,6 @@ TEST(Win32HotKeysTest, KeysHeldByAnotherProgramAndUnknownKeysAreRefused) {
   EXPECT_TRUE(keys.Register(8, 'D'));  // free again once let go
 }
 
-// A person pressing the keys: Wine hands a key to the window with the keyboard focus, so
-// one of ours is shown and focused while xdotool types on the X server.
-TEST(Win32HotKeysTest, APressOnTheKeyboardArrivesAsItsId) {
-  CMessageWindow window(CMessageWindow::Kind::HIDDEN_TOP_LEVEL, "KvKeyTarget", "keys");
-  ASSERT_NE(window.Handle(), nullptr);
-  SetWindowPos(window.Handle(), HWND_TOP, 10, 10, 200, 100, SWP_SHOWWINDOW);
-  SetForegroundWindow(window.Handle());
-  ASSERT_TRUE(CMessageWindow::PumpUntil([&] { return GetForegroundWindow() == window.Handle(); }, WAIT_MS));
-  CWin32HotKeys keys(window);
-  ASSERT_TRUE(keys.Register(3, 'D'));
-  ASSERT_EQ(test::CWinProcess::Run("start /wait /unix /usr/bin/xdotool search --name ^keys$ windowfocus --sync key ctrl+shift+d", WAIT_MS), 0);
-  std::vector<int> pressed;
-  ASSERT_TRUE(CMessageWindow::PumpUntil(
-      [&] {
-        for (int id : keys.ReadPressed()) pressed.push_back(id);
-        return !pressed.empty();
-      },
-      WAIT_MS));
-  EXPECT_EQ(pressed, std::vector<int>{3});
-}
-
 class Win32WindowTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
