@@ -3,7 +3,8 @@
 // are written like Windows interface paths of the mouse interface class,
 // "\\?\HID#VID_2F11&PID_5A01&COL01#<instance>#{378DE44C-56EF-11D1-BC8C-00A0C91405DD}",
 // so that the matching rules of the callers run unchanged. The watch is polled on the
-// user-interface thread: its descriptor becomes readable when events wait.
+// user-interface thread: its descriptor becomes readable when events wait. A backend whose
+// events come as window messages has no descriptor (-1) and tells its owner itself.
 #include <memory>
 #include <string>
 #include <vector>

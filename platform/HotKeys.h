@@ -2,7 +2,8 @@
 // System-wide hot keys (RegisterHotKey with MOD_CONTROL | MOD_SHIFT and a virtual-key
 // code: 'A'..'Z', '0'..'9', 112..123 for F1..F12). A key another program holds cannot be
 // registered. Presses are polled on the user-interface thread: the descriptor becomes
-// readable when one waits.
+// readable when one waits. A backend whose presses come as window messages has no
+// descriptor (-1) and tells its owner itself.
 #include <cstdint>
 #include <vector>
 

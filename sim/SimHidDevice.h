@@ -1,4 +1,8 @@
 #pragma once
+#ifdef _WIN32
+// Windows serves the same contract over named pipes.
+#include "sim/win32/SimHidPipeDevice.h"
+#else
 // Device side of the simulated HID bus, for the hardware stand-ins: announces one device
 // under CPaths::HidDir() (endpoint socket NAME and descriptor NAME.dev), accepts any number
 // of host handles, hands their reports to a SimHidHandler and sends input reports to all
@@ -103,3 +107,4 @@ class CSimHidDevice {
 };
 
 }  // namespace kv
+#endif  // _WIN32

@@ -70,3 +70,4 @@ kv_add_test(NAME tabrix_calibration_geometry_test
   SOURCES ${kv_t}/tabrix/CalibrationGeometryTest.cpp
   LIBS kv_tabrix
   LABELS unit)
+include(${CMAKE_SOURCE_DIR}/tests/platform/win32/win32.cmake)
