@@ -2,8 +2,8 @@
 # scripts/test-tsan.sh [CTEST ARGUMENTS...]
 #
 # Builds everything with ThreadSanitizer and runs the test suite but for the `package` and
-# `system` tests (or what the arguments pick, e.g. -R NAME): those install the built package as root or in a container and run no
-# thread of ours that the other tests do not run as well.
+# `system` tests (or what the arguments pick, e.g. -R NAME): those install the built package
+# as root or in a container and run no thread of ours that the other tests do not run too.
 #
 # Every report fails the run, also one from a program a test started and did not watch
 # (its report goes to a file under the build folder) and also when the test passed when it
@@ -18,7 +18,9 @@ if command -v ccache >/dev/null; then
   export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON "${launcher[@]}"
+# The benchmarks' short runs too: their harnesses run threads of their own.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_BENCH=ON \
+  "${launcher[@]}"
 cmake --build "$build" -j "$(nproc)"
 
 reports=$(cd "$build" && pwd)/tsan-reports
