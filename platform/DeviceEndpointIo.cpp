@@ -39,6 +39,7 @@ class CEndpointHandle final : public DeviceHandle {
     for (auto& [id, call] : m_pending) Finish(call, ERROR_CODE_OPERATION_ABORTED);
     m_pending.clear();
     m_cv.notify_all();
+    m_readerCv.notify_one();
     lock.unlock();
     m_pLink->Interrupt();
     lock.lock();
@@ -119,7 +120,7 @@ class CEndpointHandle final : public DeviceHandle {
       Finish(&call, sendError);
     }
     if (overlapped) {
-      m_cv.notify_all();  // the reader thread now has something to read for
+      if (!m_bReading) m_readerCv.notify_one();  // it now has something to read for
       m_cv.wait(lock, [&call] { return call.m_bDone; });
     } else {
       AwaitAnswer(lock, id, &call);
@@ -151,7 +152,7 @@ class CEndpointHandle final : public DeviceHandle {
       ReadOne(bounded ? static_cast<int>(left.count()) : -1);
       lock.lock();
       m_bReading = false;
-      m_cv.notify_all();  // the link is free for the reader thread or another caller
+      HandOverLink();
     }
     if (!call->m_bDone) {
       m_pending.erase(id);  // a late answer finds no call and is dropped
@@ -175,6 +176,15 @@ class CEndpointHandle final : public DeviceHandle {
     for (auto& [callId, pending] : m_pending) Finish(pending, m_uDeadError);
     m_pending.clear();
     m_cv.notify_all();
+    m_readerCv.notify_one();
+  }
+
+  // The link is free again: callers waiting for it learn so (a notify nobody waits for costs
+  // no system call), the reader thread only when it has an overlapped call to read for. Waking
+  // it for nothing would put a thread switch between a synchronous answer and its caller.
+  void HandOverLink() {
+    m_cv.notify_all();
+    if (OverlappedPending()) m_readerCv.notify_one();
   }
 
   bool OverlappedPending() const {
@@ -208,8 +218,8 @@ class CEndpointHandle final : public DeviceHandle {
   void ReadAnswers() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-      m_cv.wait(lock,
-                [this] { return m_bClosing || m_uDeadError || (!m_bReading && OverlappedPending()); });
+      m_readerCv.wait(
+          lock, [this] { return m_bClosing || m_uDeadError || (!m_bReading && OverlappedPending()); });
       if (m_bClosing || m_uDeadError) return;
       m_bReading = true;
       lock.unlock();
@@ -225,7 +235,8 @@ class CEndpointHandle final : public DeviceHandle {
   std::thread m_reader;
   std::mutex m_sendMutex;
   std::mutex m_mutex;
-  std::condition_variable m_cv;
+  std::condition_variable m_cv;        // callers: their answer, the link, the last call out
+  std::condition_variable m_readerCv;  // the reader thread: an overlapped call to read for
   std::map<uint32_t, PendingCall*> m_pending;
   std::vector<uint8_t> m_buffer;  // used by whoever holds m_bReading
   bool m_bReading = false;        // someone is receiving on the link

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# scripts/fuzz.sh [SECONDS] [TARGET...]
+# scripts/fuzz.sh [--no-merge] [SECONDS] [TARGET...]
 #
 # Builds the libFuzzer targets with clang (every library they link instrumented, see
 # cmake/KvFuzz.cmake), checks that the instrumentation is there, then runs each target (or
 # the named ones) for SECONDS (default 60) from its corpus under fuzz/corpus/. Inputs that
-# add coverage are merged back into that corpus folder. Prints per target: runs, runs/s,
+# add coverage are merged back into that corpus folder, unless --no-merge (CI: a run must
+# leave the checkout as it found it). Prints per target: runs, runs/s,
 # coverage edges at start and end, corpus size, findings. A finding (crash, leak, time-out,
 # out of memory) is kept under the build folder's fuzz-findings/ and makes the script fail.
 #
@@ -12,17 +13,28 @@
 # folder (default build-fuzz in the source tree).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+merge=1
+if [ "${1:-}" = --no-merge ]; then
+  merge=0
+  shift
+fi
 seconds=${1:-60}
 shift || true
-case "$seconds" in '' | *[!0-9]*) echo "usage: $0 [SECONDS] [TARGET...]" >&2; exit 2 ;; esac
+case "$seconds" in '' | *[!0-9]*) echo "usage: $0 [--no-merge] [SECONDS] [TARGET...]" >&2; exit 2 ;; esac
 build=${KV_FUZZ_BUILD:-$root/build-fuzz}
 
 bash "$root/scripts/deps.sh" fuzz
 
 mkdir -p "$build"
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 nice -n 19 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DKV_FUZZ=ON -DKV_BENCH=OFF \
-  >"$build/fuzz-configure.log" 2>&1 || { cat "$build/fuzz-configure.log"; exit 1; }
+  "${launcher[@]}" >"$build/fuzz-configure.log" 2>&1 || { cat "$build/fuzz-configure.log"; exit 1; }
 
 mapfile -t lines <"$build/fuzz_targets.txt"
 declare -A corpus_of=()
@@ -49,7 +61,8 @@ total_findings=0
 printf '%-28s %10s %8s %9s %9s %7s %s\n' target runs runs/s edges0 edges1 corpus findings
 for t in "${targets[@]}"; do
   corpus=${corpus_of[$t]}
-  mkdir -p "$corpus" "$findings_dir/$t"
+  if [ "$merge" = 1 ]; then mkdir -p "$corpus"; fi
+  mkdir -p "$findings_dir/$t"
   rm -f "$findings_dir/$t"/crash-* "$findings_dir/$t"/leak-* "$findings_dir/$t"/timeout-* \
     "$findings_dir/$t"/oom-*
   fresh=$(mktemp -d)
@@ -58,8 +71,11 @@ for t in "${targets[@]}"; do
   set +e
   nice -n 19 "$build/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings_dir/$t/" "$fresh" "$corpus" >"$log" 2>&1
+  rc=$?
   set -e
-  nice -n 19 "$build/bin/$t" -merge=1 "$corpus" "$fresh" >"$findings_dir/$t/merge.log" 2>&1 || true
+  if [ "$merge" = 1 ]; then
+    nice -n 19 "$build/bin/$t" -merge=1 "$corpus" "$fresh" >"$findings_dir/$t/merge.log" 2>&1 || true
+  fi
   rm -rf "$fresh"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
@@ -68,6 +84,12 @@ for t in "${targets[@]}"; do
   size=$(find "$corpus" -type f | wc -l)
   found=$(find "$findings_dir/$t" -maxdepth 1 -type f \
     \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+  # A fuzzer that stopped without leaving an input (bad corpus folder, a crash while
+  # starting) has not searched at all: that fails the run as well.
+  if [ "$rc" -ne 0 ] && [ "$found" -eq 0 ]; then
+    echo "$t: ended with status $rc and no finding, see $log" >&2
+    found=1
+  fi
   total_findings=$((total_findings + found))
   printf '%-28s %10s %8s %9s %9s %7s %s\n' "$t" "${runs:-?}" "${rate:-?}" "${edges0:-?}" \
     "${edges1:-?}" "$size" "$found"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite.
+# UndefinedBehaviorSanitizer and runs the whole test suite, then again with ThreadSanitizer,
+# then the Windows build under Wine, then a short run of every fuzzer from its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh
+# fuzz: clang and libFuzzer for the last step.
+bash scripts/deps.sh fuzz
 
 build=${KV_BUILD_DIR:-build-test}
 # ccache, when present, makes a rebuild of an unchanged tree (another clone too) quick.
@@ -24,4 +26,9 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:pr
 # A test that fails is run once more before it counts: an X server or container that goes
 # away under a loaded machine's scheduling must not decide the run; a real fault fails twice.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2
+
+bash scripts/test-tsan.sh
 bash scripts/test-windows.sh
+# A few seconds of each fuzzer keeps them building and finding nothing on their corpus;
+# nothing found is merged back, so the run leaves the checkout as it was.
+bash scripts/fuzz.sh --no-merge "${KV_FUZZ_SECONDS:-5}"

@@ -67,8 +67,8 @@ constexpr const char* kStatementSql[ST_COUNT] = {
     "SELECT type, data FROM reg_value WHERE root = ?1 AND path = ?2 AND name = ?3",
     "SELECT 1 FROM reg_key WHERE root = ?1 AND path = ?2",
     "INSERT OR IGNORE INTO reg_key(root, path, parent, name) VALUES(?1, ?2, ?3, ?4)",
-    "INSERT INTO reg_value(root, path, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-    " ON CONFLICT(root, path, name) DO UPDATE SET type = excluded.type, data = excluded.data",
+    ("INSERT INTO reg_value(root, path, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+     " ON CONFLICT(root, path, name) DO UPDATE SET type = excluded.type, data = excluded.data"),
     "DELETE FROM reg_value WHERE root = ?1 AND path = ?2 AND name = ?3",
     // "\" and "]" are neighbours and neither is a letter, so under NOCASE every descendant
     // of P sorts strictly between "P\" and "P]".

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "common/LittleEndian.h"
 #include "common/SystemError.h"
@@ -11,6 +12,7 @@
 namespace kv {
 
 uint32_t DriverSharedData::Create(const CPaths& paths) {
+  std::unique_lock lock(m_mapping);
   uint32_t code = m_memory.Create(paths, NAME, SIZE);
   if (code != ERROR_CODE_SUCCESS && code != ERROR_CODE_ALREADY_EXISTS) m_memory.Close();
   else if (m_memory.Size() < SIZE) {
@@ -21,6 +23,7 @@ uint32_t DriverSharedData::Create(const CPaths& paths) {
 }
 
 uint32_t DriverSharedData::Open(const CPaths& paths) {
+  std::unique_lock lock(m_mapping);
   uint32_t code = m_memory.Open(paths, NAME, SIZE);
   if (code != ERROR_CODE_SUCCESS) m_memory.Close();
   else if (m_memory.Size() < SIZE) {
@@ -30,10 +33,24 @@ uint32_t DriverSharedData::Open(const CPaths& paths) {
   return code;
 }
 
-void DriverSharedData::Close() { m_memory.Close(); }
+void DriverSharedData::Close() {
+  std::unique_lock lock(m_mapping);
+  m_memory.Close();
+}
+
+bool DriverSharedData::IsMapped() const {
+  std::shared_lock lock(m_mapping);
+  return m_memory.IsMapped();
+}
+
+bool DriverSharedData::IsCreator() const {
+  std::shared_lock lock(m_mapping);
+  return m_memory.IsMapped() && m_memory.Created();
+}
 
 void DriverSharedData::Clear() {
-  if (IsMapped()) std::memset(m_memory.Data(), 0, SIZE);
+  std::shared_lock lock(m_mapping);
+  if (m_memory.IsMapped()) std::memset(m_memory.Data(), 0, SIZE);
 }
 
 // Word fields are read and written whole: the release words and the port flag pass between
@@ -42,26 +59,31 @@ void DriverSharedData::Clear() {
 static_assert(std::endian::native == std::endian::little);
 
 void DriverSharedData::PutU32(size_t offset, uint32_t value) {
-  if (IsMapped())
+  std::shared_lock lock(m_mapping);
+  if (m_memory.IsMapped())
     __atomic_store_n(reinterpret_cast<uint32_t*>(m_memory.Data() + offset), value, __ATOMIC_RELEASE);
 }
 
 uint32_t DriverSharedData::GetU32(size_t offset) const {
-  if (!IsMapped()) return 0;
+  std::shared_lock lock(m_mapping);
+  if (!m_memory.IsMapped()) return 0;
   return __atomic_load_n(reinterpret_cast<const uint32_t*>(m_memory.Data() + offset),
                          __ATOMIC_ACQUIRE);
 }
 
 void DriverSharedData::PutF64(size_t offset, double value) {
-  if (IsMapped()) WriteF64(m_memory.Data() + offset, value);
+  std::shared_lock lock(m_mapping);
+  if (m_memory.IsMapped()) WriteF64(m_memory.Data() + offset, value);
 }
 
 double DriverSharedData::GetF64(size_t offset) const {
-  return IsMapped() ? ReadF64(m_memory.Data() + offset) : 0.0;
+  std::shared_lock lock(m_mapping);
+  return m_memory.IsMapped() ? ReadF64(m_memory.Data() + offset) : 0.0;
 }
 
 void DriverSharedData::PutText(size_t offset, std::string_view text) {
-  if (!IsMapped()) return;
+  std::shared_lock lock(m_mapping);
+  if (!m_memory.IsMapped()) return;
   uint8_t* field = m_memory.Data() + offset;
   size_t n = text.size() < TEXT_FIELD_SIZE - 1 ? text.size() : TEXT_FIELD_SIZE - 1;
   std::memset(field, 0, TEXT_FIELD_SIZE);
@@ -69,7 +91,8 @@ void DriverSharedData::PutText(size_t offset, std::string_view text) {
 }
 
 std::string DriverSharedData::GetText(size_t offset) const {
-  if (!IsMapped()) return {};
+  std::shared_lock lock(m_mapping);
+  if (!m_memory.IsMapped()) return {};
   // Another process may have filled all 12 bytes; never read past the field.
   const char* field = reinterpret_cast<const char*>(m_memory.Data() + offset);
   return std::string(field, strnlen(field, TEXT_FIELD_SIZE));

@@ -3,8 +3,12 @@
 // mirrors here what it has sent to the driver, so that other processes can read it. Every
 // field is read and written little-endian at its fixed offset; while the table is not
 // mapped every accessor does nothing (readers get zero or an empty text).
+//
+// Threading: the firmware worker reads and writes fields while the user-interface thread
+// may map, unmap or re-create the table; every accessor holds the mapping for its access.
 #include <cstddef>
 #include <cstdint>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -54,8 +58,8 @@ class DriverSharedData {
   void Close();
   // Zero-fills the whole table (a table left behind by an instance that is gone).
   void Clear();
-  bool IsMapped() const { return m_memory.IsMapped(); }
-  bool IsCreator() const { return m_memory.IsMapped() && m_memory.Created(); }
+  bool IsMapped() const;
+  bool IsCreator() const;
 
   void SetDriverOn(uint32_t on) { PutU32(OFF_DRIVER_ON, on); }
   uint32_t DriverOn() const { return GetU32(OFF_DRIVER_ON); }
@@ -103,6 +107,8 @@ class DriverSharedData {
   std::string GetText(size_t offset) const;
   static size_t PresetOffset(int preset);
 
+  // Shared by the accessors, exclusive while the mapping itself changes.
+  mutable std::shared_mutex m_mapping;
   CSharedMemory m_memory;
 };
 

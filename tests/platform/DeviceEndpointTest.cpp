@@ -196,6 +196,36 @@ TEST_F(DeviceEndpointTest, SynchronousCallersOnSeveralThreadsEachGetTheirOwnAnsw
   }
 }
 
+// An overlapped call that starts while a synchronous caller reads the link: when that caller
+// has its answer and lets the link go, the reader thread must take over, or the overlapped
+// answer is never read.
+TEST_F(DeviceEndpointTest, OverlappedCallStartedWhileACallerReadsIsStillAnswered) {
+  ASSERT_EQ(m_server.Start(), 0u);
+  std::unique_ptr<DeviceHandle> handle;
+  ASSERT_EQ(m_io.Open(DEVICE, &handle), 0u);
+  // The caller may not be reading yet when the device has its call; a few rounds make it
+  // all but certain that one of them finds it reading.
+  for (int round = 1; round <= 5; ++round) {
+    auto reading = std::async(std::launch::async, [&handle] {
+      Bytes out(24, 0);
+      uint32_t returned = 0;
+      return handle->Control(HOLD, Bytes(24, 0), out, &returned);
+    });
+    ASSERT_TRUE(m_device.m_holding.Wait(5000));
+    std::shared_ptr<Reply> first = m_device.LastHeld();
+    auto overlapped = StartHold(handle.get());
+    ASSERT_EQ(m_device.m_iHeld, 2 * round);
+    EXPECT_EQ(first->Complete(0, Bytes(24, 1)), 0u);
+    ASSERT_EQ(reading.wait_for(Ms(5000)), std::future_status::ready);
+    EXPECT_EQ(reading.get(), 0u);
+    EXPECT_EQ(m_device.LastHeld()->Complete(0, Bytes(24, 2)), 0u);
+    const bool answered = ReadyWithin(overlapped, 5000);
+    if (!answered) handle->CancelOverlapped();  // lets the waiting thread go
+    ASSERT_TRUE(answered) << "round " << round;
+    EXPECT_EQ(overlapped.get(), std::make_pair(0u, Bytes(24, 2)));
+  }
+}
+
 TEST_F(DeviceEndpointTest, CancelAndCloseEndThePendingCallWithAborted) {
   ASSERT_EQ(m_server.Start(), 0u);
   std::unique_ptr<DeviceHandle> handle;

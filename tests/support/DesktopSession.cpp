@@ -161,8 +161,10 @@ bool CDesktopSession::StartServerOn(const std::string& number, int width, int he
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);  // only the write end goes to Xvfb
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  // -noreset: without a tray host our own short connections are often the only clients, and
+  // a server that resets as the last one leaves refuses the program starting at that moment.
   m_serverPid = Spawn({"Xvfb", ":" + number, "-displayfd", std::to_string(fds[1]), "-screen",
-                       "0", screen, "-nolisten", "tcp", "+extension", "RANDR"},
+                       "0", screen, "-nolisten", "tcp", "-noreset", "+extension", "RANDR"},
                       devNull);
   close(fds[1]);
   if (devNull >= 0) close(devNull);

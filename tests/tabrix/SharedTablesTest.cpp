@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -88,6 +89,39 @@ TEST_F(SharedTablesTest, UnmappedTablesIgnoreEverything) {
   EXPECT_FALSE(driver.IsMapped());
   driver.SetRotation(90);
   EXPECT_EQ(driver.Rotation(), 0u);
+}
+
+// The firmware worker reads and writes its words while the user-interface thread unmaps the
+// table and maps it again (the end of the program, a start after a refused one): no access
+// may land in a mapping that is gone.
+TEST_F(SharedTablesTest, WorkerAccessesSurviveTheTableBeingMappedAgain) {
+  DriverSharedData table;
+  ASSERT_EQ(table.Create(m_paths), ERROR_CODE_SUCCESS);
+  std::atomic<bool> stop{false};
+  std::atomic<uint32_t> passes{0};
+  std::thread worker([&] {
+    while (!stop.load()) {
+      if (table.IsMapped() && table.ReleaseRequestA() == 0) table.SetPortHeld(1);
+      table.SetFirmwareVersion(0x0123);
+      (void)table.Calibration();
+      passes.fetch_add(1);
+    }
+  });
+  auto waitForPasses = [&passes] {
+    const uint32_t seen = passes.load();
+    while (passes.load() < seen + 2) std::this_thread::yield();
+  };
+  for (int round = 0; round < 100; ++round) {
+    waitForPasses();
+    table.Close();
+    waitForPasses();
+    EXPECT_EQ(table.Create(m_paths), ERROR_CODE_SUCCESS);
+  }
+  waitForPasses();
+  stop = true;
+  worker.join();
+  EXPECT_EQ(table.PortHeld(), 1u);
+  EXPECT_EQ(table.FirmwareVersion(), "1.23");
 }
 
 TEST_F(SharedTablesTest, SecondProcessReadsTheDocumentedOffsets) {

@@ -184,7 +184,12 @@ TEST(TabrixIniScale, TwentyThousandSectionsReadInWellUnderASecondOfCpu) {
   ASSERT_EQ(ini.Links().size(), kSections);
   EXPECT_EQ(ini.Links().back().m_sClassName, "Class20000");
   EXPECT_EQ(ini.DriverMode(), 1);
+#if defined(__SANITIZE_THREAD__)
+  // Every memory access goes through the race detector: several times the cost, still linear.
+  EXPECT_LT(seconds, 5.0);
+#else
   EXPECT_LT(seconds, 1.0);
+#endif
 }
 
 }  // namespace
