@@ -166,6 +166,21 @@ TEST_F(KavroctlSimTest, ExportThenImportGivesBackTheSameSettings) {
   EXPECT_NE(before.find("\"OSDmode\": -1"), std::string::npos) << before;
 }
 
+TEST_F(KavroctlSimTest, AnImportReachesTheDriverAsThePagesWould) {
+  StandInForTray();
+  const std::string file = m_prefix.Dir() + "/turn.json";
+  WriteFile(file, "{\"schema\": 1, \"user\": {\"models\": {\"VT-R700A\": {\"RotationAngle\": 180, "
+                  "\"PenButon\": 1, \"InputMode\": 0}}}}");
+  CtlRun run = RunCtl(m_paths, {"settings", "import", file});
+  ASSERT_EQ(run.m_iExit, CTL_OK) << run.m_sErr;
+  EXPECT_NE(run.m_sOut.find("sent to the driver"), std::string::npos) << run.m_sOut;
+  DriverSettings held;
+  ASSERT_TRUE(m_system.ReadSettings(&held));
+  EXPECT_EQ(held.m_uRotation, 180);
+  EXPECT_EQ(held.m_uPenButtonMode & 0xFF, 1);
+  EXPECT_EQ(m_driverTable.Rotation(), 180u);
+}
+
 TEST_F(KavroctlSimTest, ABadFileAppliesNothingAndSaysWhy) {
   ASSERT_EQ(RunCtl(m_paths, {"policy", "lock", "RotationAngle=0"}).m_iExit, CTL_OK);
   const std::string before = Export();

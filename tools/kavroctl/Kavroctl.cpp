@@ -4,12 +4,14 @@
 #include <cstdio>
 
 #include "common/SystemError.h"
+#include "platform/ServiceStatusReporter.h"
 #include "tabrix/app/SettingsStore.h"
 #include "tabrix/settings/MachinePolicy.h"
 #include "tabrix/settings/SettingsDocument.h"
 #include "tabrix/settings/SettingsImport.h"
 #include "tools/kavroctl/CalibrationList.h"
 #include "tools/kavroctl/CtlHelp.h"
+#include "tools/kavroctl/SettingsPush.h"
 #include "tools/kavroctl/StatusReport.h"
 
 namespace kv {
@@ -137,9 +139,15 @@ int CKavroctl::Import(const std::string& file) {
   std::string message;
   const ImportResult result = import.Run(text, &message);
   switch (result) {
-    case ImportResult::APPLIED:
-      std::fprintf(m_out, "%s\n", message.c_str());
+    case ImportResult::APPLIED: {
+      std::string said;
+      uint32_t state = 0;
+      if (m_system.m_services.QueryStatus(CStatusReport::SERVICE_NAME, &state) == 0 &&
+          state == SERVICE_STATE_RUNNING)
+        CSettingsPush::ToDriver(m_system, &said);
+      std::fprintf(m_out, "%s%s%s\n", message.c_str(), said.empty() ? "" : "; ", said.c_str());
       return CTL_OK;
+    }
     case ImportResult::INVALID:
     case ImportResult::LOCKED:
       std::fprintf(m_err, "kavroctl: %s\n", message.c_str());

@@ -127,15 +127,18 @@ void CStatusReport::ReadPublished(CtlSystem& system, StatusFacts* facts) {
   facts->m_calibration = driver.Calibration();
 }
 
-std::string CStatusReport::CurrentModelSubkey(const CPaths& paths) {
+const ModelEntry* CStatusReport::CurrentModel(const CPaths& paths, const CModelTable& table) {
   ModelSharedData published;
   std::string name;
   if (CNamedMutex::Exists(paths, INSTANCE_MUTEX) && published.Open(paths) == 0) name = published.ModelName();
+  const ModelEntry* model = name.empty() ? nullptr : ModelNamed(table, name);
+  return model ? model : table.Row(0);
+}
+
+std::string CStatusReport::CurrentModelSubkey(const CPaths& paths) {
   CModelTable table;
   table.LoadIniFile(CModelTable::DefaultIniPath());
-  const ModelEntry* model = name.empty() ? nullptr : ModelNamed(table, name);
-  if (!model) model = table.Row(0);
-  return FixedText(model->m_szRegistry);
+  return FixedText(CurrentModel(paths, table)->m_szRegistry);
 }
 
 void CStatusReport::ReadSettings(CtlSystem& system, StatusFacts* facts) {
