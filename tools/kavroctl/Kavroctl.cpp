@@ -13,6 +13,7 @@
 #include "tools/kavroctl/CtlHelp.h"
 #include "tools/kavroctl/SettingsPush.h"
 #include "tools/kavroctl/StatusReport.h"
+#include "tools/kavroctl/TrayLogRequest.h"
 
 namespace kv {
 
@@ -85,6 +86,7 @@ int CKavroctl::Run(const std::vector<std::string>& args) {
   if (command == "settings") return Settings(rest);
   if (command == "policy") return Policy(rest);
   if (command == "calibration") return Calibration(rest);
+  if (command == "log") return Log(rest);
   return Usage(ctlhelp::MAIN, "unknown command \"" + command + "\"");
 }
 
@@ -300,6 +302,27 @@ int CKavroctl::Calibration(const std::vector<std::string>& args) {
     return CTL_OK;
   }
   return Usage(ctlhelp::CALIBRATION, "calibration needs list, or show WIDTHxHEIGHT");
+}
+
+int CKavroctl::Log(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(ctlhelp::LOG, m_out);
+    return CTL_OK;
+  }
+  if (!args.empty()) return Usage(ctlhelp::LOG, "log takes no arguments");
+  std::string text;
+  switch (CTrayLogRequest::Run(m_system, &text)) {
+    case CTrayLogRequest::Result::SAVED:
+      std::fputs(text.c_str(), m_out);
+      return CTL_OK;
+    case CTrayLogRequest::Result::NO_TRAY:
+    case CTrayLogRequest::Result::LOG_OFF:
+    case CTrayLogRequest::Result::NO_WINDOW:
+    case CTrayLogRequest::Result::NOT_SAVED:
+      std::fprintf(m_err, "kavroctl: %s\n", text.c_str());
+      return CTL_UNREACHABLE;
+  }
+  return CTL_UNREACHABLE;
 }
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "tabrix/app/DeviceHandler.h"
 #include "tabrix/app/HotKeyDispatcher.h"
 #include "tabrix/app/TrayCommands.h"
+#include "tabrix/app/TrayMenu.h"
 #include "tabrix/calibration/CalibrationSurface.h"
 #include "tabrix/calibration/ChangeDisplayDlg.h"
 #include "tabrix/calibration/qt/CalibrationScreen.h"
@@ -260,6 +261,10 @@ bool CMainWindow::nativeEventFilter(const QByteArray& eventType, void* message, 
     // Leave the event handler before the window goes away.
     QTimer::singleShot(0, this, [this] { m_logic.OnClose(); });
   }
+  // Saving the memory log is the one menu command another program may ask for (kavroctl
+  // log): it changes nothing and needs no one at the screen.
+  if (posted.m_uMessage == WINDOW_MESSAGE_COMMAND && posted.m_uWParam == CTrayMenu::ID_RESOLUTION)
+    m_logic.PostCommand(CTrayMenu::ID_RESOLUTION);
   return true;
 }
 
