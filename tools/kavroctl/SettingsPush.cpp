@@ -8,19 +8,11 @@
 #include "tabrix/driverlink/DriverSharedData.h"
 #include "tabrix/driverlink/DriverState.h"
 #include "tabrix/driverlink/ModelTable.h"
+#include "tools/kavroctl/NoScreen.h"
 #include "tools/kavroctl/NoSystemParameters.h"
 #include "tools/kavroctl/StatusReport.h"
 
 namespace kv {
-
-namespace {
-
-class NoScreen final : public ScreenSizeSource {
- public:
-  void PrimaryScreenSize(uint32_t* width, uint32_t* height) override { *width = *height = 0; }
-};
-
-}  // namespace
 
 int CSettingsPush::ToDriver(CtlSystem& system, std::string* said) {
   CModelTable table;
@@ -36,7 +28,7 @@ int CSettingsPush::ToDriver(CtlSystem& system, std::string* said) {
   CDriverState state;
   std::atomic<const ModelEntry*> current{model};
   const int32_t osType = OS_TYPE_WIN7;
-  NoScreen screen;
+  CNoScreen screen;
   DriverLinkContext context{system.m_pipes, state, shared, current, osType, screen, system.m_clock};
   DriverLink link(context);
   if (!link.Open()) {
