@@ -12,7 +12,7 @@ namespace kv {
 using WindowId = uint64_t;  // 0: none
 
 inline constexpr uint32_t WINDOW_MESSAGE_CLOSE = 0x0010;  // WM_CLOSE
-inline constexpr uint32_t WINDOW_MESSAGE_COMMAND = 0x0111;  // WM_COMMAND
+inline constexpr uint32_t WINDOW_MESSAGE_COMMAND = 0x0111;  // WM_COMMAND, wParam: the command id
 inline constexpr uint32_t WINDOW_MESSAGE_USER = 0x0400;   // WM_USER
 
 class WindowSystem {

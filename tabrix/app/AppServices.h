@@ -6,6 +6,7 @@
 
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/Display.h"
 #include "platform/HidBus.h"
 #include "platform/HotKeys.h"
@@ -46,6 +47,8 @@ struct AppServices {
   uint16_t m_uUiLanguage = 0x0409;  // GetSystemDefaultUILanguage
   // Which instance of the service runs; null: a lost service is never watched for.
   ServiceWatch* m_pServiceWatch = nullptr;
+  // Passing messages on the desktop; null: there is no way to show one.
+  DesktopNotifier* m_pNotifier = nullptr;
 };
 
 }  // namespace kv

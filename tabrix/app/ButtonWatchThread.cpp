@@ -47,8 +47,11 @@ void CButtonWatchThread::Run() {
       // puts this thread to sleep until the panel is back.
       if (!reported) {
         std::lock_guard<std::mutex> lock(m_handlerMutex);
-        if (m_onLost) m_onLost();
-        reported = true;
+        // Without a listener yet the loss is told again on the next pass, not dropped.
+        if (m_onLost) {
+          m_onLost();
+          reported = true;
+        }
       }
       clock.Sleep(IDLE_SLEEP_MS);
       continue;

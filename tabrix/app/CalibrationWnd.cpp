@@ -19,7 +19,8 @@ CCalibrationWnd::CCalibrationWnd(CAppShell& shell, AppViews& views)
       m_pSurface(std::make_unique<CCalibrationSurface>(shell, views, *this)),
       m_pCalibration(std::make_unique<CCalibrationCommand>(shell, views, *this)),
       m_comeback(shell.Services().m_pServiceWatch, shell.Services().m_clock,
-                 CAppShell::SERVICE_NAME) {}
+                 CAppShell::SERVICE_NAME),
+      m_noTray(shell) {}
 
 CCalibrationWnd::~CCalibrationWnd() = default;
 
@@ -34,6 +35,22 @@ TrayMenuState CCalibrationWnd::MenuState() const {
   s.m_uStoredRotation = m_shell.Settings().GetRotationAngle();
   s.m_mode = m_shell.Services().m_display.CurrentMode();
   return s;
+}
+
+bool CCalibrationWnd::OnScreenRequest(uint32_t commandId) {
+  const bool screen = commandId == CTrayMenu::ID_PROPERTIES ||
+                      commandId == CTrayMenu::ID_CALIBRATION ||
+                      commandId == CTrayMenu::ID_TEST_DISPLAY;
+  // The crosses cover the screen and take every touch: nothing opens over them.
+  if (!screen || !m_pView || m_bDestroyed || m_bCalibrating) return false;
+  {
+    // The menu's own choice is about to run; a second command would fight it.
+    std::lock_guard<std::mutex> lock(m_menuMutex);
+    if (m_bMenuOpen) return false;
+  }
+  if (!CTrayMenu::Enabled(CTrayMenu::Build(MenuState(), m_shell.Strings()), commandId)) return false;
+  m_pView->PostCommand(commandId);
+  return true;
 }
 
 void CCalibrationWnd::OnTrayClick() {
@@ -84,10 +101,14 @@ void CCalibrationWnd::OnTimer(uint32_t id) {
     if (m_bAddInProgress) return;
     m_bAddInProgress = true;
     if (m_pView->AddTrayIcon(CTrayIconTable::FIRST_ADD_ICON, Tooltip())) {
+      m_noTray.OnTrayTook();
       m_bIconAdded = true;
       m_pView->StopTimer(TIMER_FIRST_ADD);
-      SetDriverOn(m_shell.m_bPanelConnected);
+      // A driver lost during start-up has cleared the enabled flag: no "on" icon for it.
+      SetDriverOn(m_shell.m_bPanelConnected && m_shell.m_bDriverEnabled);
       UpdateIcon();
+    } else {
+      m_noTray.OnTrayRefused();
     }
     m_bAddInProgress = false;
   } else if (id == TIMER_RETRY) {
@@ -133,7 +154,9 @@ void CCalibrationWnd::UpdateIcon() {
   m_shell.App().SharedDriverTable().SetDriverOn(m_bDriverOn ? 1 : 0);
   if (ok) {
     m_iRetryCount = -1;
+    m_noTray.OnTrayTook();
   } else {
+    m_noTray.OnTrayRefused();
     if (m_iRetryCount < 0) m_iRetryCount = RETRIES;
     if (m_iRetryCount > 0) {
       m_pView->StartTimer(TIMER_RETRY, RETRY_MS);
@@ -162,9 +185,19 @@ void CCalibrationWnd::SetCommandText(bool on) {
 void CCalibrationWnd::DeviceLostGuide(bool showDialog) {
   SetCommandText(false);
   m_shell.m_bDriverEnabled = false;
-  SwitchDriver(false);
+  // The first add shows the state then; an add from here would race it.
+  if (m_bIconAdded)
+    SwitchDriver(false);
+  else
+    SetDriverOn(false);
   WatchForService();
   if (showDialog) m_views.ShowStartGuide(0);
+}
+
+void CCalibrationWnd::OnDriverStoppedAnswering() {
+  if (m_bDestroyed || !m_shell.m_bDriverEnabled) return;
+  if (m_bIconAdded && !m_bDriverOn) return;
+  DeviceLostGuide(true);
 }
 
 void CCalibrationWnd::StopButtonWatch() {

@@ -12,6 +12,7 @@
 #include "tabrix/app/AppShell.h"
 #include "tabrix/app/AppViews.h"
 #include "tabrix/app/MainWindowView.h"
+#include "tabrix/app/NoTrayNotice.h"
 #include "tabrix/app/ServiceComeback.h"
 #include "tabrix/app/TrayIconTable.h"
 
@@ -47,6 +48,9 @@ class CCalibrationWnd {
   // A left-button release on the tray icon: the menu, built anew; ignored while one shows.
   void OnTrayClick();
   TrayMenuState MenuState() const;
+  // Another start asked for a screen ("/Properties", "/Calibrate", "/TestDisplay"): the
+  // menu command is posted when the menu would offer it now; anything else is ignored.
+  bool OnScreenRequest(uint32_t commandId);
   CTrayCommands& Commands() { return *m_pCommands; }
   CDeviceHandler& Devices() { return *m_pDevices; }
   CHotKeyDispatcher& Keys() { return *m_pKeys; }
@@ -68,6 +72,7 @@ class CCalibrationWnd {
   int32_t RetryCount() const { return m_iRetryCount; }
   uint32_t CurrentIcon() const;
   std::string Tooltip() const;
+  const CNoTrayNotice& NoTrayNotice() const { return m_noTray; }
 
   // A modal command runs: the menu greys most items, the calibration keys refuse.
   bool Busy() const { return m_bBusy; }
@@ -101,6 +106,9 @@ class CCalibrationWnd {
   // After a failed driver request: command window text off, the button watch quiet,
   // driver off, and the "not connected" banner when asked.
   void DeviceLostGuide(bool showDialog);
+  // The button watch found the driver gone (told on this thread). Before the first tray
+  // icon add the icon does not show the driver yet, but the loss counts all the same.
+  void OnDriverStoppedAnswering();
   // The driver is off for a lost driver or service while the panel is there: the
   // service is watched for, and its comeback runs the arrival path quietly.
   void WatchForService();
@@ -142,6 +150,7 @@ class CCalibrationWnd {
   bool m_bSelectionOpen = false;
   std::array<uint16_t, 2> m_aFirmwareWords{};
   CServiceComeback m_comeback;
+  CNoTrayNotice m_noTray;
 };
 
 }  // namespace kv

@@ -1,6 +1,8 @@
 #pragma once
-// The installer's switches: the whole argument text after the program name, compared with
-// each switch as written (letter case counts); anything else is a normal start.
+// The installer's switches, and the ones that open a screen without the tray: the whole
+// argument text after the program name, compared with each switch as written (letter case
+// counts); anything else is a normal start.
+#include <cstdint>
 #include <string>
 
 namespace kv {
@@ -13,6 +15,9 @@ enum class StartSwitch : int {
   ROLLBACK = 3,            // "/Rollback"
   UNINSTALL = 4,           // "/Uninstall"
   QUIT = 5,                // "/Quit": close the running instance
+  PROPERTIES = 6,          // "/Properties": the running instance, or a new one, opens it
+  CALIBRATE = 7,           // "/Calibrate"
+  TEST_DISPLAY = 8,        // "/TestDisplay"
 };
 
 class CCommandLineSwitch {
@@ -25,6 +30,8 @@ class CCommandLineSwitch {
     return s == StartSwitch::DEFAULTS_WITH_USER || s == StartSwitch::INSTALL ||
            s == StartSwitch::COMMIT;
   }
+  // The tray menu command a screen switch stands for; 0 for the other switches.
+  static uint32_t ScreenCommand(StartSwitch s);
 };
 
 }  // namespace kv

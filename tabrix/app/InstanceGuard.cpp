@@ -31,4 +31,17 @@ void CInstanceGuard::CloseRunningInstance() {
     services.m_windows.PostMessage(window, WINDOW_MESSAGE_CLOSE, 0, 0);
 }
 
+bool CInstanceGuard::AskRunningInstance(uint32_t commandId) {
+  // Only its main window takes commands: found by its class and name, as other programs
+  // find it, and only when it belongs to the instance.
+  AppServices& services = m_shell.Services();
+  const WindowNames& names = m_shell.Names();
+  const WindowId main = services.m_windows.FindWindow(&names.m_sMainClass, &names.m_sMainName);
+  const uint32_t pid = m_shell.App().RunningInstanceProcessId();
+  if (main == 0 || pid == 0 || !CRivelleApp::InstanceRunning(services.m_paths)) return false;
+  for (WindowId window : services.m_windows.WindowsOfProcess(pid))
+    if (window == main) return services.m_windows.PostMessage(main, WINDOW_MESSAGE_COMMAND, commandId, 0);
+  return false;
+}
+
 }  // namespace kv

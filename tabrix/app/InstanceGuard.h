@@ -1,7 +1,7 @@
 #pragma once
 // One tray program per session: a second start finds the instance mutex held and warns,
 // or brings the warning already shown to the front; "/Quit" asks the running instance's
-// windows to close.
+// windows to close, the screen switches ask it to open a screen.
 #include <string>
 
 #include "tabrix/app/AppShell.h"
@@ -20,6 +20,9 @@ class CInstanceGuard {
   bool Claim();
   // "/Quit": WM_CLOSE to every top-level window of the running instance's process.
   void CloseRunningInstance();
+  // A screen switch: the menu command as WM_COMMAND to the running instance's main
+  // window (the window names picked first). False when no instance could be told.
+  bool AskRunningInstance(uint32_t commandId);
 
  private:
   CAppShell& m_shell;

@@ -30,7 +30,7 @@ void CPanelBringUp::LoadCalibration() {
   m_window.SetPenButton(m_shell.Settings().GetPenButon());
 }
 
-bool CPanelBringUp::Run(bool driverFound) {
+bool CPanelBringUp::Run(bool driverFound, bool panelAnswered) {
   SettingsStore& settings = m_shell.Settings();
   CPanelSettingsSender sender(m_shell);
   // A user's own copy of a setting the machine policy fixes gives way before anything is sent.
@@ -67,6 +67,8 @@ bool CPanelBringUp::Run(bool driverFound) {
       m_shell.m_bStartupCalibration = false;
     }
     sender.SendOsType();
+  } else if (panelAnswered) {
+    m_window.WatchForService();
   }
   return true;
 }

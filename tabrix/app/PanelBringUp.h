@@ -15,8 +15,9 @@ class CPanelBringUp {
   CPanelBringUp(CAppShell& shell, AppViews& views, CCalibrationWnd& window)
       : m_shell(shell), m_views(views), m_window(window) {}
 
-  // false only when the main window could not be created.
-  bool Run(bool driverFound);
+  // false only when the main window could not be created. A panel that answered while its
+  // driver did not (the service not yet started) is watched for, as after a lost service.
+  bool Run(bool driverFound, bool panelAnswered);
 
  private:
   void ApplyMouseSettings();

@@ -28,6 +28,7 @@ bool CPanelSearch::ProbePanel(uint32_t limitMs) {
 
 bool CPanelSearch::Run(bool* driverFound) {
   *driverFound = false;
+  m_bPanelAnswered = false;
   CAppShell& shell = m_shell;
   CTPdrvServiceMode* firmware = shell.Firmware();
   shell.App().SharedModelTable().ClearModelName();
@@ -38,6 +39,7 @@ bool CPanelSearch::Run(bool* driverFound) {
       connected = false;
       break;
     }
+    m_bPanelAnswered = true;
     firmware->SetTouchPanel(0);
     *driverFound = DriverLink::StartupConnect(shell.LinkContext());
     const std::string folder = shell.ModelFolder();

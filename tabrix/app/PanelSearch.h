@@ -21,11 +21,14 @@ class CPanelSearch {
   // GetCheckSum every 500 ms until the panel answers or more than `limitMs` passed; the
   // matched model becomes the current one when it answers.
   bool ProbePanel(uint32_t limitMs);
+  // The panel answered in the last Run, whether or not its driver did.
+  bool PanelAnswered() const { return m_bPanelAnswered; }
 
  private:
   CAppShell& m_shell;
   CDriverInstaller& m_installer;
   bool m_bWorkerStarted = false;
+  bool m_bPanelAnswered = false;
 };
 
 }  // namespace kv

@@ -77,6 +77,9 @@ void CStartupSequence::RunSwitch() {
     settings.WriteFreshInstallDefaults(subkeys);
   } else if (m_switch == StartSwitch::QUIT) {
     CInstanceGuard(m_shell).CloseRunningInstance();
+  } else if (m_uScreenCommand != 0) {
+    PickWindowNames();
+    CInstanceGuard(m_shell).AskRunningInstance(m_uScreenCommand);
   }
 }
 
@@ -88,6 +91,10 @@ void CStartupSequence::PickWindowNames() {
 
 bool CStartupSequence::InitInstance(const std::string& argumentText) {
   m_switch = CCommandLineSwitch::Parse(argumentText);
+  m_uScreenCommand = CCommandLineSwitch::ScreenCommand(m_switch);
+  // A screen switch with nobody to ask is a normal start that then opens the screen.
+  if (m_uScreenCommand != 0 && !CRivelleApp::InstanceRunning(m_shell.Services().m_paths))
+    m_switch = StartSwitch::NONE;
   // "/Rollback" and "/Uninstall" leave everything untouched: no hive, lock or window.
   if (m_switch == StartSwitch::ROLLBACK || m_switch == StartSwitch::UNINSTALL) return false;
   LoadConfiguration();
@@ -115,7 +122,9 @@ bool CStartupSequence::InitInstance(const std::string& argumentText) {
   CPanelSearch search(m_shell, m_installer);
   bool driverFound = false;
   search.Run(&driverFound);
-  return CPanelBringUp(m_shell, m_views, m_window).Run(driverFound);
+  const bool run = CPanelBringUp(m_shell, m_views, m_window).Run(driverFound, search.PanelAnswered());
+  if (run && m_uScreenCommand != 0) m_window.OnScreenRequest(m_uScreenCommand);
+  return run;
 }
 
 void CStartupSequence::ExitInstance() {

@@ -43,6 +43,7 @@ class CStartupSequence {
   CCalibrationWnd& m_window;
   CDriverInstaller m_installer;
   StartSwitch m_switch = StartSwitch::NONE;
+  uint32_t m_uScreenCommand = 0;  // a screen switch's menu command, opened once started
   int32_t m_iServiceWait = 0;
   bool m_bLanguageLoaded = false;
   bool m_bClaimed = false;  // this process is the running instance

@@ -37,4 +37,12 @@ std::vector<TrayMenuItem> CTrayMenu::Build(const TrayMenuState& s, const CString
           item(ID_VERSION, !s.m_bBusy), separator, item(ID_EXIT, !s.m_bBusy)};
 }
 
+bool CTrayMenu::Enabled(const std::vector<TrayMenuItem>& items, uint32_t id) {
+  for (const TrayMenuItem& item : items) {
+    if (!item.m_bEnabled) continue;
+    if (item.m_uId == id || Enabled(item.m_children, id)) return true;
+  }
+  return false;
+}
+
 }  // namespace kv

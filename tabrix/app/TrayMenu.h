@@ -41,6 +41,8 @@ class CTrayMenu {
   static constexpr uint32_t ID_EXIT = 57414;
 
   static std::vector<TrayMenuItem> Build(const TrayMenuState& state, const CStringTable& strings);
+  // The item with that id is there and can be chosen (its submenu, if any, too).
+  static bool Enabled(const std::vector<TrayMenuItem>& items, uint32_t id);
   // "%s  %d X %d @%dHz", or without the rate when it is 0.
   static std::string ResolutionText(const std::string& label, const DisplayMode& mode);
   // The angle of a rotate item (57407..57410), or -1.

@@ -15,6 +15,7 @@
 #include "platform/posix/PosixProcessLauncher.h"
 #include "platform/posix/RegistryServiceControl.h"
 #include "platform/posix/SqliteRegistry.h"
+#include "platform/qt/DBusNotifier.h"
 #include "platform/qt/QtBeeper.h"
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtMessageBoxes.h"
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
                      beeper,    hotKeys, version,
                      static_cast<uint32_t>(getpid()), OsType(),
                      CSystemLanguage::DefaultUiLanguage(), &serviceWatch};
+  CDBusNotifier notifier;
+  system.m_pNotifier = &notifier;
 
   CAppShell shell(system);
   CQtAppViews views(shell, windows.Available() ? &windows : nullptr);

@@ -52,7 +52,9 @@ class ChangeDisplayTest : public ::testing::Test {
 
   void Start() {
     m_shell = std::make_unique<CAppShell>(m_system);
+    // As the bring-up leaves them with the panel and driver found.
     m_shell->m_bPanelConnected = true;
+    m_shell->m_bDriverEnabled = true;
     m_window = std::make_unique<CCalibrationWnd>(*m_shell, m_views);
     m_views.CreateMainWindow(*m_window);
     m_views.FireFirstAdd();

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -23,6 +24,7 @@
 #include "tabrix/ui/qt/DblClickSetPageView.h"
 #include "tabrix/ui/qt/PenButtonSetPageView.h"
 #include "tabrix/ui/qt/PropSetSheetView.h"
+#include "tabrix/ui/qt/SliderMark.h"
 #include "tabrix/firmware/qt/ServiceMode2View.h"
 #include "tabrix/firmware/qt/ServiceModeView.h"
 #include "tabrix/ui/qt/StatusDispWindow.h"
@@ -120,6 +122,45 @@ TEST_F(ScreensGuiTest, SheetShowsItsPagesAndTheirControlsFollowTheLogic) {
   EXPECT_EQ(view.result(), QDialog::Accepted);
   EXPECT_EQ(Stored("DblClick"), 12u);
   EXPECT_EQ(Stored("DblClickInterval"), 500u);
+}
+
+// "(Recommended)" stands under the handle as it sits at the default, not mid-slider.
+TEST_F(ScreensGuiTest, RecommendedCaptionSitsUnderTheDefaultPosition) {
+  Store("SingleClickType", 1);
+  CPropSetSheet sheet(Context(), m_clock, 0);
+  sheet.Initialise();
+  CPropSetSheetView view(sheet, m_strings);
+  view.Tabs()->setCurrentIndex(2);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  for (int width : {0, 400}) {
+    if (width) view.resize(view.width() + width, view.height());
+    QApplication::processEvents();
+    QSlider* slider = view.OperationView()->ClickSlider();
+    CSliderMark* mark = view.OperationView()->Recommended();
+    const int handle = slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
+    const int at = QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), CPenButtonSetPage::CLICK_DEFAULT,
+                                                   slider->width() - handle);
+    const int expected = slider->mapToGlobal(QPoint(at + handle / 2, 0)).x();
+    EXPECT_NEAR(mark->mapToGlobal(mark->TextRect().center()).x(), expected, 3) << "wider by " << width;
+  }
+}
+
+// The pictures draw inside their frame: nothing of them touches the band just within it.
+TEST_F(ScreensGuiTest, ClickPicturesStayInsideTheirFrame) {
+  for (uint32_t picture : {CDblClickIntervalSetPage::BITMAP_AUTO, CDblClickIntervalSetPage::BITMAP_TEST_CLOSED,
+                           CDblClickIntervalSetPage::BITMAP_TEST_OPEN}) {
+    CClickPicture view(picture);
+    view.resize(view.minimumSize());
+    const QImage image = view.grab().toImage();
+    const QColor background = image.pixelColor(1, 1);
+    int touching = 0;
+    for (int x = 1; x < image.width() - 1; ++x)
+      for (int y : {1, image.height() - 2}) touching += image.pixelColor(x, y) != background;
+    for (int y = 1; y < image.height() - 1; ++y)
+      for (int x : {1, image.width() - 2}) touching += image.pixelColor(x, y) != background;
+    EXPECT_EQ(touching, 0) << picture;
+  }
 }
 
 TEST_F(ScreensGuiTest, DualTouchSheetHasTheOperationPageOnly) {

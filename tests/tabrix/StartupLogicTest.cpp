@@ -31,8 +31,18 @@ TEST(CommandLineSwitchTest, OnlyTheExactTextIsASwitch) {
       {"/install", StartSwitch::NONE},         {"/QUIT", StartSwitch::NONE},
       {"-I", StartSwitch::NONE},               {"/Install x", StartSwitch::NONE},
       {" /Quit", StartSwitch::NONE},           {"", StartSwitch::NONE},
+      {"/Properties", StartSwitch::PROPERTIES}, {"/Calibrate", StartSwitch::CALIBRATE},
+      {"/TestDisplay", StartSwitch::TEST_DISPLAY}, {"/properties", StartSwitch::NONE},
+      {"/Calibrate /Quit", StartSwitch::NONE},  {"/Test Display", StartSwitch::NONE},
   };
   for (const auto& c : cases) EXPECT_EQ(CCommandLineSwitch::Parse(c.m_pszText), c.m_expected) << c.m_pszText;
+  // A screen switch is the menu command it stands for; the installer's switches open nothing.
+  EXPECT_EQ(CCommandLineSwitch::ScreenCommand(StartSwitch::PROPERTIES), 57402u);
+  EXPECT_EQ(CCommandLineSwitch::ScreenCommand(StartSwitch::CALIBRATE), 57401u);
+  EXPECT_EQ(CCommandLineSwitch::ScreenCommand(StartSwitch::TEST_DISPLAY), 57404u);
+  for (StartSwitch s : {StartSwitch::NONE, StartSwitch::INSTALL, StartSwitch::QUIT})
+    EXPECT_EQ(CCommandLineSwitch::ScreenCommand(s), 0u);
+  EXPECT_FALSE(CCommandLineSwitch::WritesDefaults(StartSwitch::PROPERTIES));
   const char* argv[] = {"tabrix", "/Install", "x"};
   EXPECT_EQ(CCommandLineSwitch::ArgumentText(3, argv), "/Install x");
   EXPECT_EQ(CCommandLineSwitch::ArgumentText(1, argv), "");

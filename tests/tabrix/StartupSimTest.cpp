@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -53,6 +54,17 @@ class StartupSimTest : public ::testing::Test {
     setenv("KV_SERVICE_MANAGER", "1", 1);
     ASSERT_TRUE(m_sim.StartService());
     unsetenv("KV_SERVICE_MANAGER");
+  }
+  // The main window's once-a-second service watch, ticked until the pen is back: the
+  // service reports running a moment after its pipes are up.
+  static bool WatchUntilDriverOn(ProgramUnderTest& program) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!program.window->DriverOn()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      program.window->OnTimer(CCalibrationWnd::TIMER_SERVICE_WATCH);
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
   }
   void WriteFile(const std::string& name, const std::string& text) {
     std::ofstream(m_sProgramDir + "/" + name) << text;
@@ -208,6 +220,65 @@ TEST_F(StartupSimTest, NothingThereAndGarbageConfigurationStillReachTheTray) {
   EXPECT_TRUE(program.views.m_guides.empty());
   EXPECT_EQ(program.startup->ServiceWaitResult(), -106);
   EXPECT_EQ(MachineDword("USBPort"), 0u);
+}
+
+// The service starts after the tray (a slow boot, an upgrade under way): the panel is
+// there, so the tray watches for the service and takes the pen up when it comes.
+TEST_F(StartupSimTest, AServiceThatStartsAfterTheTrayBringsThePenUpByItself) {
+  ASSERT_TRUE(m_sim.StartDriver());
+  StartPanel();
+  ProgramUnderTest program(m_prefix, m_sProgramDir);
+  program.shell->Settings().SetWaitServiceTimeOutSeconds(0);
+  ASSERT_TRUE(program.startup->InitInstance(""));
+  program.views.FireFirstAdd();
+  ASSERT_FALSE(program.window->DriverOn());
+  auto& timers = program.views.m_view.m_timers;
+  ASSERT_EQ(timers.count(CCalibrationWnd::TIMER_SERVICE_WATCH), 1u) << "nobody watches";
+
+  setenv("KV_SERVICE_MANAGER", "1", 1);
+  ASSERT_TRUE(m_sim.StartService());
+  unsetenv("KV_SERVICE_MANAGER");
+  ASSERT_TRUE(WatchUntilDriverOn(program));
+  DriverSettings settings;
+  ASSERT_TRUE(m_sim.ReadSettings(&settings));
+  EXPECT_EQ(settings.m_uInputEnable, 1);
+  EXPECT_NE(settings.m_uScreenWidth, 0u);
+}
+
+// The service killed and the driver reloaded within the first second, before the tray
+// icon is first added: the loss the button watch reports still counts, the icon never
+// claims the driver, and the restarted service brings the pen back.
+TEST_F(StartupSimTest, AServiceLostBeforeTheFirstIconAddComesBackByItself) {
+  StartDriverAndService();
+  StartPanel();
+  std::atomic<bool> lost{false};
+  ProgramUnderTest program(m_prefix, m_sProgramDir);
+  program.shell->ButtonWatch().SetLostHandler([&lost] { lost = true; });
+  ASSERT_TRUE(program.startup->InitInstance(""));
+  DriverSettings before;
+  ASSERT_TRUE(m_sim.ReadSettings(&before));
+  m_sim.KillService();
+  ASSERT_TRUE(m_sim.RestartDriver());
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!lost) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the button watch never told";
+    std::this_thread::sleep_for(5ms);
+  }
+  program.window->OnDriverStoppedAnswering();
+  program.views.FireFirstAdd();
+  EXPECT_FALSE(program.window->DriverOn());
+  EXPECT_EQ(program.views.m_view.m_icons.back(), 257u);  // driver off, dual set
+
+  setenv("KV_SERVICE_MANAGER", "1", 1);
+  ASSERT_TRUE(m_sim.StartService());
+  unsetenv("KV_SERVICE_MANAGER");
+  ASSERT_TRUE(WatchUntilDriverOn(program));
+  DriverSettings after;
+  ASSERT_TRUE(m_sim.ReadSettings(&after));
+  EXPECT_EQ(after.m_uInputEnable, 1);
+  EXPECT_EQ(after.m_uScreenWidth, before.m_uScreenWidth);
+  EXPECT_EQ(after.m_iRatioX, before.m_iRatioX);
+  program.shell->ButtonWatch().SetLostHandler({});
 }
 
 TEST_F(StartupSimTest, PartialLanguageModuleTranslatesOnlyWhatItHolds) {

@@ -202,8 +202,11 @@ TEST_F(TraySimTest, ARestartedServiceBringsTheDriverBackByItself) {
   setenv("KV_SERVICE_MANAGER", "1", 1);
   ASSERT_TRUE(m_sim.StartService());
   unsetenv("KV_SERVICE_MANAGER");
-  Window().OnTimer(CCalibrationWnd::TIMER_SERVICE_WATCH);
-  EXPECT_TRUE(Window().DriverOn());
+  // It reports running a moment after its pipes are up; the watch ticks until then.
+  EXPECT_TRUE(WaitFor(20s, [&] {
+    Window().OnTimer(CCalibrationWnd::TIMER_SERVICE_WATCH);
+    return Window().DriverOn();
+  }));
   EXPECT_EQ(timers.count(CCalibrationWnd::TIMER_SERVICE_WATCH), 0u);
   EXPECT_EQ(m_program->views.m_guides, std::vector<int>{0});
   const DriverSettings after = Settings();

@@ -16,6 +16,10 @@ kv_add_test(NAME tabrix_tray_unit_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TrayLogicTest.cpp
   LIBS kv_tabrix kv_platform_x11
   LABELS unit)
+kv_add_test(NAME tabrix_tray_reach_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TrayReachTest.cpp
+  LIBS kv_tabrix kv_platform kv_test_support
+  LABELS unit)
 kv_add_test(NAME tabrix_tray_sim_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TraySimTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SimSystem.cpp
   LIBS kv_tabrix kv_sim_hid kv_platform kv_test_support
@@ -54,3 +58,13 @@ kv_add_test(NAME tabrix_recovery_desktop_test
   LIBS kv_common kv_platform kv_desktop_test_support
   LABELS desktop)
 add_dependencies(tabrix_recovery_desktop_test tabrix pen-peer panel-sim kvtpd-sim pansvc)
+kv_add_test(NAME tabrix_reach_desktop_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReachDesktopTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SimSystem.cpp
+  LIBS kv_common kv_platform kv_desktop_test_support
+  LABELS desktop)
+add_dependencies(tabrix_reach_desktop_test tabrix panel-sim kvtpd-sim pansvc)
+kv_add_test(NAME tabrix_no_tray_desktop_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NoTrayDesktopTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SimSystem.cpp
+  LIBS kv_common kv_platform kv_platform_qt kv_desktop_test_support
+  LABELS desktop)
+add_dependencies(tabrix_no_tray_desktop_test tabrix panel-sim kvtpd-sim pansvc)

@@ -50,7 +50,7 @@ CMainWindow::CMainWindow(CCalibrationWnd& logic, const WindowNames& names,
   // The button watch reports a driver that stopped answering from its own thread.
   logic.Shell().ButtonWatch().SetLostHandler([this] {
     QMetaObject::invokeMethod(this, [this] {
-      if (!m_logic.Destroyed() && m_logic.DriverOn()) m_logic.DeviceLostGuide(true);
+      m_logic.OnDriverStoppedAnswering();
     }, Qt::QueuedConnection);
   });
 }
@@ -260,11 +260,15 @@ bool CMainWindow::nativeEventFilter(const QByteArray& eventType, void* message, 
   if (posted.m_uMessage == WINDOW_MESSAGE_CLOSE) {
     // Leave the event handler before the window goes away.
     QTimer::singleShot(0, this, [this] { m_logic.OnClose(); });
+  } else if (posted.m_uMessage == WINDOW_MESSAGE_COMMAND && target == m_uWindowId &&
+             posted.m_uWParam <= UINT32_MAX) {
+    // Saving the memory log (kavroctl log) changes nothing and needs no one at the screen;
+    // anything else is a screen switch of another start, which the logic may refuse.
+    if (posted.m_uWParam == CTrayMenu::ID_RESOLUTION)
+      m_logic.PostCommand(CTrayMenu::ID_RESOLUTION);
+    else
+      m_logic.OnScreenRequest(static_cast<uint32_t>(posted.m_uWParam));
   }
-  // Saving the memory log is the one menu command another program may ask for (kavroctl
-  // log): it changes nothing and needs no one at the screen.
-  if (posted.m_uMessage == WINDOW_MESSAGE_COMMAND && posted.m_uWParam == CTrayMenu::ID_RESOLUTION)
-    m_logic.PostCommand(CTrayMenu::ID_RESOLUTION);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "tabrix/app/qt/QtAppViews.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 
@@ -26,7 +27,10 @@ constexpr uint32_t OK_TEXT_ID = 61002;
 }
 
 CQtAppViews::CQtAppViews(CAppShell& shell, CX11WindowSystem* windows)
-    : m_shell(shell), m_pWindows(windows) {}
+    : m_shell(shell), m_pWindows(windows) {
+  // Windows without an icon of their own, the message boxes among them, take the program's.
+  QApplication::setWindowIcon(CTrayIconPainter::ProgramIcon());
+}
 
 CQtAppViews::~CQtAppViews() { DestroyWindows(); }
 

@@ -1,5 +1,7 @@
 #include "tabrix/calibration/qt/CalibSelectView.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -191,8 +193,9 @@ void CCalibSelectView::Sync() {
   m_apOptions[1]->setVisible(c.m_bOption2Visible);
   m_apOptions[1]->setEnabled(c.m_bOption2Enabled);
   m_apOptions[static_cast<size_t>(c.m_iAdvancedOption & 1)]->setChecked(true);
-  m_pOptionGroup->setFixedHeight(c.m_bOptionGroupShort ? m_iOptionGroupHeight * 2 / 3
-                                                       : m_iOptionGroupHeight);
+  // The short group still keeps room for the option it shows.
+  const int shortHeight = std::max(m_iOptionGroupHeight * 2 / 3, m_pOptionGroup->minimumSizeHint().height());
+  m_pOptionGroup->setFixedHeight(c.m_bOptionGroupShort ? shortHeight : m_iOptionGroupHeight);
   m_pResolution->setText(QString::fromStdString(c.m_sResolution));
   for (auto [button, text] : {std::pair{m_pSelectKey, &c.m_sSelectKey}, std::pair{m_pEasyKey, &c.m_sEasyKey}}) {
     button->setText(QString::fromStdString(*text));

@@ -12,7 +12,6 @@ CAboutView::CAboutView(const CAboutDlg& logic, const QIcon& icon, const QString&
                        QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(QString::fromStdString(logic.Caption()));
-  GiveProgramIcon(*this);
   auto* picture = new QLabel(this);
   picture->setPixmap(icon.pixmap(32, 32));
   auto* texts = new QVBoxLayout;
@@ -28,6 +27,7 @@ CAboutView::CAboutView(const CAboutDlg& logic, const QIcon& icon, const QString&
   auto* all = new QVBoxLayout(this);
   all->addLayout(top);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  DressWindow(*this);
 }
 
 }  // namespace kv

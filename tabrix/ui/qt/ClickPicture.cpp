@@ -10,7 +10,8 @@ namespace kv {
 
 namespace {
 constexpr int PICTURE_SIZE = 48;
-}
+constexpr double kArcStep = 6.0;  // radius step of the click arcs
+}  // namespace
 
 CClickPicture::CClickPicture(uint32_t picture, QWidget* parent)
     : QWidget(parent), m_uPicture(picture) {
@@ -43,7 +44,10 @@ void CClickPicture::paintEvent(QPaintEvent*) {
 }
 
 void CClickPicture::DrawMouse(QPainter& p, const QRectF& r) {
-  const QRectF body = r.adjusted(r.width() * 0.25, r.height() * 0.1, -r.width() * 0.25, -r.height() * 0.05);
+  // The body sits low and right so that the two arcs off its top-left corner stay inside
+  // the picture instead of running into the frame.
+  const double arc = kArcStep * 2 + 1;
+  const QRectF body = r.adjusted(arc + 2, arc + 2, -r.width() * 0.2, -r.height() * 0.02);
   p.setPen(QPen(Qt::black, 1.5));
   p.setBrush(QColor(230, 230, 230));
   p.drawRoundedRect(body, body.width() * 0.45, body.width() * 0.45);
@@ -58,7 +62,7 @@ void CClickPicture::DrawMouse(QPainter& p, const QRectF& r) {
   p.setBrush(Qt::NoBrush);
   p.setPen(QPen(QColor(0, 120, 215), 1.5));
   for (int i = 1; i <= 2; ++i) {
-    const double d = 6.0 * i;
+    const double d = kArcStep * i;
     p.drawArc(QRectF(body.left() - d, body.top() - d, 2 * d, 2 * d), 90 * 16, 90 * 16);
   }
 }

@@ -37,8 +37,9 @@ CDblClickIntervalSetPageView::CDblClickIntervalSetPageView(CDblClickIntervalSetP
     w->setToolTip(tip);
 
   auto* grid = new QGridLayout(this);
+  // Help texts stay on their own lines: the page grows to them rather than wrapping to a
+  // guessed width that a smaller window then cuts.
   auto* autoHelp = new QLabel(QtText(strings, TEXT_AUTO_HELP), this);
-  autoHelp->setWordWrap(true);
   grid->addWidget(new QLabel(QtText(strings, TEXT_AUTO), this), 0, 0, 1, 3);
   grid->addWidget(m_pAuto, 1, 0);
   grid->addWidget(autoHelp, 1, 1, 1, 2);
@@ -49,7 +50,6 @@ CDblClickIntervalSetPageView::CDblClickIntervalSetPageView(CDblClickIntervalSetP
   sliderRow->addWidget(new QLabel(QtText(strings, TEXT_FAST), this));
   grid->addLayout(sliderRow, 3, 0, 1, 3);
   auto* testHelp = new QLabel(QtText(strings, TEXT_TEST_HELP), this);
-  testHelp->setWordWrap(true);
   grid->addWidget(new QLabel(QtText(strings, TEXT_TEST), this), 4, 0, 1, 3);
   grid->addWidget(m_pTest, 5, 0);
   grid->addWidget(testHelp, 5, 1);

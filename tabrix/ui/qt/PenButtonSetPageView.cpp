@@ -7,6 +7,7 @@
 #include <QSlider>
 
 #include "tabrix/ui/qt/QtText.h"
+#include "tabrix/ui/qt/SliderMark.h"
 
 namespace kv {
 
@@ -53,13 +54,14 @@ void CPenButtonSetPageView::BuildLists(const CStringTable& strings) {
       m_logic.OnSelect(list, item);
       Mirror();
     });
-    if (list == P::CALIB_DISP) text->setWordWrap(true);
     grid->addWidget(text, row, 0);
     grid->addWidget(combo, row, 1);
     ++row;
     if (list == P::TOUCH) {
+      // The descriptions break their own lines: unwrapped, the page grows to each text
+      // instead of guessing a width and cutting what does not fit.
       m_pDescription = new QLabel(this);
-      m_pDescription->setWordWrap(true);
+      m_pDescription->setTextFormat(Qt::PlainText);
       m_pDescription->setMinimumHeight(m_pDescription->fontMetrics().lineSpacing() * 2);
       grid->addWidget(m_pDescription, row++, 1);
     }
@@ -81,8 +83,9 @@ void CPenButtonSetPageView::BuildClickRange(const CStringTable& strings) {
   row->addWidget(m_pSlider, 0, 1);
   row->addWidget(new QLabel(QtText(strings, TEXT_WIDE), m_pClickRange), 0, 2);
   row->addWidget(m_pDefault, 0, 3);
-  row->addWidget(new QLabel(QtText(strings, TEXT_RECOMMENDED), m_pClickRange), 1, 1,
-                 Qt::AlignHCenter);
+  m_pRecommended = new CSliderMark(QtText(strings, TEXT_RECOMMENDED), m_pSlider, P::CLICK_DEFAULT,
+                                   m_pClickRange);
+  row->addWidget(m_pRecommended, 1, 1);
   row->setColumnStretch(1, 1);
   grid->addWidget(m_pClickRange, grid->rowCount(), 0, 1, 2);
   grid->setRowStretch(grid->rowCount(), 1);

@@ -16,6 +16,8 @@ class QSlider;
 
 namespace kv {
 
+class CSliderMark;
+
 class CPenButtonSetPageView : public QWidget {
   Q_OBJECT
  public:
@@ -26,6 +28,7 @@ class CPenButtonSetPageView : public QWidget {
   QComboBox* List(CPenButtonSetPage::List list) const { return m_lists[list]; }
   QSlider* ClickSlider() const { return m_pSlider; }
   QLabel* Description() const { return m_pDescription; }
+  CSliderMark* Recommended() const { return m_pRecommended; }
 
  private:
   void BuildLists(const CStringTable& strings);
@@ -37,6 +40,7 @@ class CPenButtonSetPageView : public QWidget {
   QPushButton* m_pDefault = nullptr;
   QLabel* m_pDescription = nullptr;
   QWidget* m_pClickRange = nullptr;  // slider, its labels and "Default"
+  CSliderMark* m_pRecommended = nullptr;
 };
 
 }  // namespace kv
