@@ -7,6 +7,7 @@
 #include "tabrix/app/ButtonWatchThread.h"
 #include "tabrix/app/PanelSearch.h"
 #include "tabrix/app/PanelSettingsSender.h"
+#include "tabrix/settings/MachinePolicy.h"
 #include "tabrix/app/TrayCommands.h"
 #include "tabrix/calibration/CalibrationSurface.h"
 #include "tabrix/driverlink/DriverLink.h"
@@ -184,6 +185,10 @@ void CDeviceHandler::Handle(bool arrival, bool quiet) {
 
 bool CDeviceHandler::ReapplyOn() {
   SettingsStore& settings = m_shell.Settings();
+  // A user's own copy of a setting the machine policy fixes gives way before anything is sent.
+  CMachinePolicy::EnforceNow(settings.Hives(), [this](const std::string& line) {
+    m_shell.MemoryLog().AppendWithTime((line + "\n").c_str());
+  });
   CPanelSettingsSender sender(m_shell);
   CTPdrvServiceMode* firmware = m_shell.Firmware();
   uint8_t dip = 0;

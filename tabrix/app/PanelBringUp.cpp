@@ -2,6 +2,7 @@
 
 #include "tabrix/app/HotKeyDispatcher.h"
 #include "tabrix/app/PanelSettingsSender.h"
+#include "tabrix/settings/MachinePolicy.h"
 #include "tabrix/app/TrayMenu.h"
 #include "tabrix/driverlink/OsType.h"
 
@@ -32,6 +33,10 @@ void CPanelBringUp::LoadCalibration() {
 bool CPanelBringUp::Run(bool driverFound, bool panelAnswered) {
   SettingsStore& settings = m_shell.Settings();
   CPanelSettingsSender sender(m_shell);
+  // A user's own copy of a setting the machine policy fixes gives way before anything is sent.
+  CMachinePolicy::EnforceNow(settings.Hives(), [this](const std::string& line) {
+    m_shell.MemoryLog().AppendWithTime((line + "\n").c_str());
+  });
   ApplyMouseSettings();
   if (!m_views.CreateMainWindow(m_window)) return false;
   LoadCalibration();

@@ -102,6 +102,8 @@ class SettingsStore final : public CalibrationSettings {
   void SetSharedTable(SharedSettingsSink* shared) { m_pShared.store(shared); }
 
   std::string ModelKey() const override { return std::string(PROGRAM_KEY) + ModelSubkey(); }
+  // The hives themselves, for the machine policy that decides what a page may change.
+  Registry& Hives() const { return m_registry; }
   std::string KeyOf(SettingScope scope) const;
 
   // --- The read and write algorithms ---

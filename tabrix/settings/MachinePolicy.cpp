@@ -87,4 +87,10 @@ int CMachinePolicy::Enforce(Registry& registry) const {
   return written;
 }
 
+int CMachinePolicy::EnforceNow(Registry& registry, const LogFn& log) {
+  const int written = Load(registry, log).Enforce(registry);
+  if (written > 0 && log) log("machine policy: " + std::to_string(written) + " locked value(s) put back");
+  return written;
+}
+
 }  // namespace kv

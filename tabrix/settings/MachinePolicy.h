@@ -42,6 +42,9 @@ class CMachinePolicy {
   // the stored value differs; a hive that cannot be written is skipped. The number of
   // values written.
   int Enforce(Registry& registry) const;
+  // Load and Enforce in one, telling the log what was put back; for the tray program
+  // before it sends the stored settings to the panel and the driver.
+  static int EnforceNow(Registry& registry, const LogFn& log);
 
  private:
   int EnforceUnder(Registry& registry, RegistryHive hive, const std::string& key,

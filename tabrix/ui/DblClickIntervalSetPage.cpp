@@ -1,5 +1,7 @@
 #include "tabrix/ui/DblClickIntervalSetPage.h"
 
+#include "tabrix/settings/MachinePolicy.h"
+
 namespace kv {
 
 int32_t CDblClickIntervalSetPage::ClampPosition(int32_t position) {
@@ -15,11 +17,12 @@ int32_t CDblClickIntervalSetPage::PositionFor(uint32_t intervalMs) {
 }
 
 void CDblClickIntervalSetPage::Initialise() {
+  m_bLocked = CMachinePolicy::Load(m_settings.Hives()).IsLocked("DblClickInterval");
   m_iSlider = PositionFor(m_settings.GetDblClickInterval());
 }
 
 void CDblClickIntervalSetPage::OnClickAuto() {
-  if (!m_bSingleTouch) return;
+  if (!m_bSingleTouch || m_bLocked) return;
   const uint32_t now = m_clock.TickCount();
   if (!m_auto.m_bSet) {
     m_auto = {true, now};

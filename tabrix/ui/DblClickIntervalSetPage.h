@@ -34,7 +34,9 @@ class CDblClickIntervalSetPage {
 
   // Reads "DblClickInterval" (its getter applies it to the system).
   void Initialise();
-  bool ControlsEnabled() const { return m_bSingleTouch; }
+  // Greyed also while the machine policy fixes "DblClickInterval".
+  bool ControlsEnabled() const { return m_bSingleTouch && !m_bLocked; }
+  bool Locked() const { return m_bLocked; }
 
   void OnSlider(int32_t position) { m_iSlider = ClampPosition(position); }
   void OnDefault() { m_iSlider = DEFAULT_POSITION; }
@@ -60,6 +62,7 @@ class CDblClickIntervalSetPage {
   };
 
   SettingsStore& m_settings;
+  bool m_bLocked = false;
   Clock& m_clock;
   bool m_bSingleTouch;
   int32_t m_iSlider = DEFAULT_POSITION;

@@ -1,5 +1,7 @@
 #include "tabrix/ui/DblClickSetPage.h"
 
+#include "tabrix/settings/MachinePolicy.h"
+
 namespace kv {
 
 int32_t CDblClickSetPage::EditValue(const std::string& text) {
@@ -19,6 +21,7 @@ int32_t CDblClickSetPage::Clamp(int32_t value) {
 }
 
 void CDblClickSetPage::Initialise() {
+  m_bLocked = CMachinePolicy::Load(m_settings.Hives()).IsLocked("DblClick");
   const uint32_t stored = m_settings.GetDblClick();
   const int32_t value = stored > static_cast<uint32_t>(MAX_PIXELS)
                             ? MAX_PIXELS
@@ -46,7 +49,7 @@ void CDblClickSetPage::OnSlider(int32_t position) {
 void CDblClickSetPage::OnDefault() { OnSlider(DEFAULT_PIXELS); }
 
 void CDblClickSetPage::OnOk() {
-  if (!m_bSingleTouch) return;
+  if (!m_bSingleTouch || m_bLocked) return;
   m_settings.SetDblClick(static_cast<uint32_t>(PreviewDiameter()));
 }
 

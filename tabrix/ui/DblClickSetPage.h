@@ -31,7 +31,9 @@ class CDblClickSetPage {
   // Reads "DblClick" (its getter applies it to the system) into edit box and slider.
   void Initialise();
   // The page's controls work only in single touch mode.
-  bool ControlsEnabled() const { return m_bSingleTouch; }
+  // Greyed also while the machine policy fixes "DblClick".
+  bool ControlsEnabled() const { return m_bSingleTouch && !m_bLocked; }
+  bool Locked() const { return m_bLocked; }
 
   // A changed edit text: above 64 is written back as 64 at once; below 8 stays in the box
   // (the user may be typing a second digit) while the slider shows 8. True when the box
@@ -55,6 +57,7 @@ class CDblClickSetPage {
 
  private:
   SettingsStore& m_settings;
+  bool m_bLocked = false;
   bool m_bSingleTouch;
   std::string m_sEdit;
   int32_t m_iSlider = DEFAULT_PIXELS;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "resources/TextFormat.h"
+#include "tabrix/settings/MachinePolicy.h"
 
 namespace kv {
 
@@ -43,7 +44,17 @@ void CPenButtonSetPage::Fill(List list, std::initializer_list<uint32_t> textIds,
   state.m_iSel = stored < state.m_items.size() ? static_cast<int>(stored) : 0;
 }
 
+void CPenButtonSetPage::LoadLocks() {
+  const CMachinePolicy policy = CMachinePolicy::Load(m_settings.Hives());
+  const bool buttons = policy.IsLocked("PenButon");
+  const bool modes = policy.IsLocked("InputMode");
+  m_aLocked = {buttons, buttons, modes, modes, policy.IsLocked("RegionDetection"),
+               policy.IsLocked("CalibDisp"), policy.IsLocked("SingleClickType")};
+  m_bClickRangeLocked = policy.IsLocked("SingleClick");
+}
+
 void CPenButtonSetPage::Initialise() {
+  LoadLocks();
   const uint32_t inputMode = m_settings.GetInputMode();
   const uint32_t penButon = m_settings.GetPenButon();
   m_uRegionAtStart = m_settings.GetRegionDetection();
@@ -71,6 +82,7 @@ void CPenButtonSetPage::OnSelect(List list, int item) {
   if (list < 0 || list >= LIST_COUNT || item < 0 ||
       item >= static_cast<int>(m_lists[list].m_items.size()))
     return;
+  if (m_aLocked[list]) return;
   m_lists[list].m_iSel = item;
   if (list == HTML) OnOptimizeHtml(item);
   if (list == TOUCH) OnTouch(item);

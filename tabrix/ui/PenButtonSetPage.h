@@ -65,11 +65,20 @@ class CPenButtonSetPage {
   int32_t ClickRange() const { return m_iClickRange; }
   bool ClickRangeEnabled() const { return m_bClickRangeEnabled; }
   int32_t ClickTicks() const { return m_bClickRangeEnabled ? CLICK_TICKS : 0; }
+  // What the machine policy fixes: shown greyed with LOCKED_TEXT_ID, never changed here.
+  static constexpr uint32_t LOCKED_TEXT_ID = 61500;  // "Set by your administrator"
+  bool Locked(List list) const { return list >= 0 && list < LIST_COUNT && m_aLocked[list]; }
+  bool ClickRangeLocked() const { return m_bClickRangeLocked; }
+  std::string LockedText() const { return m_strings.Get(LOCKED_TEXT_ID); }
 
   // Handlers of the controls; each leaves the selections as the view must show them.
   void OnSelect(List list, int item);
-  void OnClickRange(int32_t position) { m_iClickRange = ClampClick(position); }
-  void OnDefault() { m_iClickRange = CLICK_DEFAULT; }
+  void OnClickRange(int32_t position) {
+    if (!m_bClickRangeLocked) m_iClickRange = ClampClick(position);
+  }
+  void OnDefault() {
+    if (!m_bClickRangeLocked) m_iClickRange = CLICK_DEFAULT;
+  }
   // Stores and sends (see the header comment).
   void OnOk();
 
@@ -89,6 +98,10 @@ class CPenButtonSetPage {
   void Tell(const std::string& text);
   uint32_t SelectedOr0(List list) const;
 
+  void LoadLocks();
+
+  std::array<bool, LIST_COUNT> m_aLocked{};
+  bool m_bClickRangeLocked = false;
   PenButtonPageContext m_ctx;
   SettingsStore& m_settings;
   const CStringTable& m_strings;

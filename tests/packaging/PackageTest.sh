@@ -44,6 +44,10 @@ expected=(
   /usr/lib/udev/rules.d/70-kavro.rules
   /usr/share/doc/kavro/changelog.gz
   /usr/share/doc/kavro/copyright
+  "$programs/kavroctl"
+  "/usr/bin/kavroctl -> ../libexec/kavro/kavroctl"
+  /usr/share/bash-completion/completions/kavroctl
+  /usr/share/man/man1/kavroctl.1.gz
 )
 if [ "$with_tabrix" = 1 ]; then
   expected+=(
@@ -80,17 +84,19 @@ lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
 grep -E '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
 # The changelog and the manual page are compressed without a name or time stamp.
 dpkg-deb -x "$deb" "$work/tree"
-compressed=("$work/tree/usr/share/doc/kavro/changelog.gz")
+compressed=("$work/tree/usr/share/doc/kavro/changelog.gz" "$work/tree/usr/share/man/man1/kavroctl.1.gz")
 [ "$with_tabrix" = 1 ] && compressed+=("$work/tree/usr/share/man/man1/tabrix.1.gz")
 for gz in "${compressed[@]}"; do
   [ "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ')" = 0000000000 ] || fail "$gz keeps a name or time"
 done
 [ "$(zcat "$work/tree/usr/share/doc/kavro/changelog.gz" | sed -n '1s/^kavro (\([^)]*\)).*/\1/p')" = \
   "$(dpkg-deb -f "$deb" Version)" ] || fail "the changelog's last entry is not the package's version"
-if [ "$with_tabrix" = 1 ]; then
-  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/tree/usr/share/man/man1/tabrix.1.gz" 2>&1 >/dev/null)
-  [ -z "$out" ] || fail "the manual page of tabrix: $out"
-fi
+manuals=(kavroctl)
+[ "$with_tabrix" = 1 ] && manuals+=(tabrix)
+for page in "${manuals[@]}"; do
+  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/tree/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+  [ -z "$out" ] || fail "the manual page of $page: $out"
+done
 
 step "control fields"
 field() { dpkg-deb -f "$deb" "$1"; }

@@ -19,6 +19,6 @@ kv_add_test(NAME tabrix_ini_test
   LIBS kv_tabrix
   LABELS unit)
 kv_add_test(NAME tabrix_settings_file_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsFileTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsFileTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PolicyPagesTest.cpp
   LIBS kv_tabrix kv_test_support
   LABELS unit)

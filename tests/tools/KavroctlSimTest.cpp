@@ -166,6 +166,21 @@ TEST_F(KavroctlSimTest, ExportThenImportGivesBackTheSameSettings) {
   EXPECT_NE(before.find("\"OSDmode\": -1"), std::string::npos) << before;
 }
 
+TEST_F(KavroctlSimTest, AnImportReachesTheDriverAsThePagesWould) {
+  StandInForTray();
+  const std::string file = m_prefix.Dir() + "/turn.json";
+  WriteFile(file, "{\"schema\": 1, \"user\": {\"models\": {\"VT-R700A\": {\"RotationAngle\": 180, "
+                  "\"PenButon\": 1, \"InputMode\": 0}}}}");
+  CtlRun run = RunCtl(m_paths, {"settings", "import", file});
+  ASSERT_EQ(run.m_iExit, CTL_OK) << run.m_sErr;
+  EXPECT_NE(run.m_sOut.find("sent to the driver"), std::string::npos) << run.m_sOut;
+  DriverSettings held;
+  ASSERT_TRUE(m_system.ReadSettings(&held));
+  EXPECT_EQ(held.m_uRotation, 180);
+  EXPECT_EQ(held.m_uPenButtonMode & 0xFF, 1);
+  EXPECT_EQ(m_driverTable.Rotation(), 180u);
+}
+
 TEST_F(KavroctlSimTest, ABadFileAppliesNothingAndSaysWhy) {
   ASSERT_EQ(RunCtl(m_paths, {"policy", "lock", "RotationAngle=0"}).m_iExit, CTL_OK);
   const std::string before = Export();
@@ -238,6 +253,28 @@ TEST_F(KavroctlSimTest, APolicyLockHoldsAgainstTheUserHiveAndImport) {
   EXPECT_EQ(RunCtl(m_paths, {"policy", "lock", "RotationAngle=45"}).m_iExit, CTL_INVALID);
   ASSERT_EQ(RunCtl(m_paths, {"policy", "unlock", "InputMode"}).m_iExit, CTL_OK);
   EXPECT_EQ(RunCtl(m_paths, {"policy", "show"}).m_sOut, "CalibDisp = 1\n");
+}
+
+TEST_F(KavroctlSimTest, CalibrationListAndShowReadWhatIsStored) {
+  StandInForTray();
+  const std::string key = std::string(kModelKey) + "\\1280_720";
+  m_registry.SetString(RegistryHive::LOCAL_MACHINE, key, "CalibRatioX", "0.5");
+  m_registry.SetString(RegistryHive::CURRENT_USER, key, "CalibRatioX", "0.996000");
+  m_registry.SetString(RegistryHive::CURRENT_USER, std::string(kModelKey) + "\\junk", "CalibRatioX", "2");
+  CtlRun list = RunCtl(m_paths, {"calibration", "list"});
+  ASSERT_EQ(list.m_iExit, CTL_OK);
+  EXPECT_EQ(list.m_sOut,
+            "1280x720: ratio 0.996/1.000, offset 0.0/0.0 px\n"
+            "1920x1080: ratio 1.007/1.010, offset 5.8/4.7 px\n");
+  CtlRun show = RunCtl(m_paths, {"calibration", "show", "1920x1080", "--json"});
+  ASSERT_EQ(show.m_iExit, CTL_OK);
+  CJsonValue j;
+  std::string error;
+  ASSERT_TRUE(CJsonValue::Parse(show.m_sOut, &j, &error)) << error;
+  EXPECT_EQ(j.Find("resolution")->AsString(), "1920x1080");
+  EXPECT_NEAR(j.Find("offsetX")->AsNumber(), 5.8, 1e-6);
+  for (const char* missing : {"800x600", "0x0", "1920x", "abc"})
+    EXPECT_EQ(RunCtl(m_paths, {"calibration", "show", missing}).m_iExit, CTL_INVALID) << missing;
 }
 
 TEST(KavroctlCommandLineTest, EveryCommandAnswersHelpAndWrongWordsAreUsageErrors) {

@@ -3,3 +3,8 @@ kv_add_test(NAME kavroctl_sim_test
   LIBS kv_kavroctl kv_test_support
   LABELS sim)
 add_dependencies(kavroctl_sim_test kavroctl pansvc kvtpd-sim panel-sim)
+kv_add_test(NAME kavroctl_desktop_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/KavroctlDesktopTest.cpp ${CMAKE_SOURCE_DIR}/tests/tabrix/SimSystem.cpp
+  LIBS kv_tabrix kv_desktop_test_support
+  LABELS desktop)
+add_dependencies(kavroctl_desktop_test kavroctl tabrix pen-peer panel-sim kvtpd-sim pansvc)

@@ -70,4 +70,10 @@ kv_add_test(NAME tabrix_calibration_geometry_test
   SOURCES ${kv_t}/tabrix/CalibrationGeometryTest.cpp
   LIBS kv_tabrix
   LABELS unit)
+
+# The settings file, its reader and the machine policy, unchanged on Windows.
+kv_add_test(NAME tabrix_settings_file_test
+  SOURCES ${kv_t}/tabrix/SettingsFileTest.cpp
+  LIBS kv_tabrix kv_test_support
+  LABELS unit)
 include(${CMAKE_SOURCE_DIR}/tests/platform/win32/win32.cmake)

@@ -10,6 +10,7 @@ inline constexpr const char* MAIN =
     "  settings import FILE             apply a settings file, all or nothing (- for stdin)\n"
     "  calibration list [--json]        the stored calibrations of the current model\n"
     "  calibration show WxH [--json]    one stored calibration\n"
+    "  log                              the running tray program's memory log, saved as its menu does\n"
     "  policy show [--json]             the settings the machine policy locks\n"
     "  policy lock SETTING[=VALUE]...   lock settings (root/administrator)\n"
     "  policy unlock [SETTING...]       unlock settings, all without names\n"
@@ -35,6 +36,12 @@ inline constexpr const char* CALIBRATION =
     "usage: kavroctl calibration list [--json]\n"
     "       kavroctl calibration show WIDTHxHEIGHT [--json]\n"
     "Lists or shows the pen calibrations stored per screen resolution for the current model.\n";
+
+inline constexpr const char* LOG =
+    "usage: kavroctl log\n"
+    "Asks the running tray program to save its memory log, as its menu item does (appended\n"
+    "to the file LogFileName names, then cleared), and prints what that save added.\n"
+    "Exit 2 when no tray program runs, its log is off or its window cannot be reached.\n";
 
 inline constexpr const char* POLICY =
     "usage: kavroctl policy show [--json]\n"

@@ -4,13 +4,16 @@
 #include <cstdio>
 
 #include "common/SystemError.h"
+#include "platform/ServiceStatusReporter.h"
 #include "tabrix/app/SettingsStore.h"
 #include "tabrix/settings/MachinePolicy.h"
 #include "tabrix/settings/SettingsDocument.h"
 #include "tabrix/settings/SettingsImport.h"
 #include "tools/kavroctl/CalibrationList.h"
 #include "tools/kavroctl/CtlHelp.h"
+#include "tools/kavroctl/SettingsPush.h"
 #include "tools/kavroctl/StatusReport.h"
+#include "tools/kavroctl/TrayLogRequest.h"
 
 namespace kv {
 
@@ -83,6 +86,7 @@ int CKavroctl::Run(const std::vector<std::string>& args) {
   if (command == "settings") return Settings(rest);
   if (command == "policy") return Policy(rest);
   if (command == "calibration") return Calibration(rest);
+  if (command == "log") return Log(rest);
   return Usage(ctlhelp::MAIN, "unknown command \"" + command + "\"");
 }
 
@@ -137,9 +141,15 @@ int CKavroctl::Import(const std::string& file) {
   std::string message;
   const ImportResult result = import.Run(text, &message);
   switch (result) {
-    case ImportResult::APPLIED:
-      std::fprintf(m_out, "%s\n", message.c_str());
+    case ImportResult::APPLIED: {
+      std::string said;
+      uint32_t state = 0;
+      if (m_system.m_services.QueryStatus(CStatusReport::SERVICE_NAME, &state) == 0 &&
+          state == SERVICE_STATE_RUNNING)
+        CSettingsPush::ToDriver(m_system, &said);
+      std::fprintf(m_out, "%s%s%s\n", message.c_str(), said.empty() ? "" : "; ", said.c_str());
       return CTL_OK;
+    }
     case ImportResult::INVALID:
     case ImportResult::LOCKED:
       std::fprintf(m_err, "kavroctl: %s\n", message.c_str());
@@ -292,6 +302,27 @@ int CKavroctl::Calibration(const std::vector<std::string>& args) {
     return CTL_OK;
   }
   return Usage(ctlhelp::CALIBRATION, "calibration needs list, or show WIDTHxHEIGHT");
+}
+
+int CKavroctl::Log(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(ctlhelp::LOG, m_out);
+    return CTL_OK;
+  }
+  if (!args.empty()) return Usage(ctlhelp::LOG, "log takes no arguments");
+  std::string text;
+  switch (CTrayLogRequest::Run(m_system, &text)) {
+    case CTrayLogRequest::Result::SAVED:
+      std::fputs(text.c_str(), m_out);
+      return CTL_OK;
+    case CTrayLogRequest::Result::NO_TRAY:
+    case CTrayLogRequest::Result::LOG_OFF:
+    case CTrayLogRequest::Result::NO_WINDOW:
+    case CTrayLogRequest::Result::NOT_SAVED:
+      std::fprintf(m_err, "kavroctl: %s\n", text.c_str());
+      return CTL_UNREACHABLE;
+  }
+  return CTL_UNREACHABLE;
 }
 
 }  // namespace kv

@@ -28,6 +28,7 @@ class CKavroctl {
   int PolicyLock(const std::vector<std::string>& names);
   int PolicyUnlock(const std::vector<std::string>& names);
   int Calibration(const std::vector<std::string>& args);
+  int Log(const std::vector<std::string>& args);
   int Usage(const char* help, const std::string& problem);
 
   CtlSystem& m_system;

@@ -15,17 +15,12 @@
 #include "tabrix/driverlink/DriverState.h"
 #include "tabrix/driverlink/ModelSharedData.h"
 #include "tabrix/driverlink/ModelTable.h"
+#include "tools/kavroctl/NoScreen.h"
 #include "tools/kavroctl/NoSystemParameters.h"
 
 namespace kv {
 
 namespace {
-
-// The link's screen is never asked for by the requests kavroctl makes.
-class NoScreen final : public ScreenSizeSource {
- public:
-  void PrimaryScreenSize(uint32_t* width, uint32_t* height) override { *width = *height = 0; }
-};
 
 const char* ServiceStateName(uint32_t state) {
   switch (state) {
@@ -94,7 +89,7 @@ void CStatusReport::AskDriver(CtlSystem& system, StatusFacts* facts) {
   CDriverState state;
   std::atomic<const ModelEntry*> model{nullptr};
   const int32_t osType = OS_TYPE_WIN7;
-  NoScreen screen;
+  CNoScreen screen;
   DriverLinkContext context{system.m_pipes, state, unmapped, model, osType, screen, system.m_clock};
   DriverLink link(context);
   std::array<uint8_t, DriverInfoRecord::SIZE> in{}, out{};
@@ -127,15 +122,18 @@ void CStatusReport::ReadPublished(CtlSystem& system, StatusFacts* facts) {
   facts->m_calibration = driver.Calibration();
 }
 
-std::string CStatusReport::CurrentModelSubkey(const CPaths& paths) {
+const ModelEntry* CStatusReport::CurrentModel(const CPaths& paths, const CModelTable& table) {
   ModelSharedData published;
   std::string name;
   if (CNamedMutex::Exists(paths, INSTANCE_MUTEX) && published.Open(paths) == 0) name = published.ModelName();
+  const ModelEntry* model = name.empty() ? nullptr : ModelNamed(table, name);
+  return model ? model : table.Row(0);
+}
+
+std::string CStatusReport::CurrentModelSubkey(const CPaths& paths) {
   CModelTable table;
   table.LoadIniFile(CModelTable::DefaultIniPath());
-  const ModelEntry* model = name.empty() ? nullptr : ModelNamed(table, name);
-  if (!model) model = table.Row(0);
-  return FixedText(model->m_szRegistry);
+  return FixedText(CurrentModel(paths, table)->m_szRegistry);
 }
 
 void CStatusReport::ReadSettings(CtlSystem& system, StatusFacts* facts) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tabrix/driverlink/CalibrationBlock.h"
+#include "tabrix/driverlink/ModelTable.h"
 #include "tabrix/settings/JsonValue.h"
 #include "tools/kavroctl/CtlSystem.h"
 
@@ -46,6 +47,7 @@ class CStatusReport {
 
   // The registry subkey of the model the tray program found, else of the first model.
   static std::string CurrentModelSubkey(const CPaths& paths);
+  static const ModelEntry* CurrentModel(const CPaths& paths, const CModelTable& table);
 
   static const char* InputModeName(uint32_t inputMode);
   static const char* TouchModeName(uint32_t inputMode);

@@ -10,6 +10,7 @@
 #include "tabrix/app/DeviceHandler.h"
 #include "tabrix/app/HotKeyDispatcher.h"
 #include "tabrix/app/TrayCommands.h"
+#include "tabrix/app/TrayMenu.h"
 #include "tabrix/calibration/CalibrationSurface.h"
 #include "tabrix/calibration/ChangeDisplayDlg.h"
 #include "tabrix/calibration/qt/CalibrationScreen.h"
@@ -269,8 +270,12 @@ bool CMainWindow::nativeEventFilter(const QByteArray& eventType, void* message, 
     QTimer::singleShot(0, this, [this] { m_logic.OnClose(); });
   } else if (posted.m_uMessage == WINDOW_MESSAGE_COMMAND && target == m_uWindowId &&
              posted.m_uWParam <= UINT32_MAX) {
-    // A screen switch of another start; the logic decides whether the command may run.
-    m_logic.OnScreenRequest(static_cast<uint32_t>(posted.m_uWParam));
+    // Saving the memory log (kavroctl log) changes nothing and needs no one at the screen;
+    // anything else is a screen switch of another start, which the logic may refuse.
+    if (posted.m_uWParam == CTrayMenu::ID_RESOLUTION)
+      m_logic.PostCommand(CTrayMenu::ID_RESOLUTION);
+    else
+      m_logic.OnScreenRequest(static_cast<uint32_t>(posted.m_uWParam));
   }
   return true;
 }

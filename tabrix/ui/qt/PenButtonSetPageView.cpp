@@ -19,6 +19,12 @@ constexpr uint32_t TEXT_NARROW = 61119, TEXT_WIDE = 61120, TEXT_RECOMMENDED = 61
 constexpr std::array<uint32_t, P::LIST_COUNT> LABELS = {61110, 61112, 61114, 61115,
                                                         61116, 61117, 61118};
 constexpr std::array<uint32_t, P::LIST_COUNT> SUBLABELS = {61111, 61113, 0, 0, 0, 0, 0};
+
+// A value the machine policy fixes: greyed, and the pointer tells who set it.
+void MarkLocked(QWidget* control, const std::string& text) {
+  control->setEnabled(false);
+  control->setToolTip(QtText(text));
+}
 }  // namespace
 
 CPenButtonSetPageView::CPenButtonSetPageView(CPenButtonSetPage& logic,
@@ -94,6 +100,7 @@ void CPenButtonSetPageView::Mirror() {
   for (int i = 0; i < P::LIST_COUNT; ++i) {
     const QSignalBlocker block(m_lists[i]);
     m_lists[i]->setCurrentIndex(m_logic.Selection(static_cast<P::List>(i)));
+    if (m_logic.Locked(static_cast<P::List>(i))) MarkLocked(m_lists[i], m_logic.LockedText());
   }
   m_pDescription->setText(QtText(m_logic.Description()));
   const QSignalBlocker block(m_pSlider);
@@ -101,6 +108,7 @@ void CPenButtonSetPageView::Mirror() {
   m_pSlider->setTickInterval(m_logic.ClickTicks());
   m_pSlider->setTickPosition(m_logic.ClickTicks() ? QSlider::TicksBelow : QSlider::NoTicks);
   m_pClickRange->setEnabled(m_logic.ClickRangeEnabled());
+  if (m_logic.ClickRangeLocked()) MarkLocked(m_pClickRange, m_logic.LockedText());
 }
 
 }  // namespace kv
