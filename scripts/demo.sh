@@ -231,6 +231,11 @@ run_calibration() {
   capture 5-apply "5. Apply the calibration? Y" "$id"
   key_to "$id" y
   until_true 200 not_calibrating && until_true 200 gone KV_TPdrv_Window
+  # The new values are on trial: unanswered, they would go back after the countdown.
+  id=$(wait_window "Keep Calibration") || return 1
+  capture 6-keep "6. Keep this calibration? Keep (Enter)" "$id"
+  key_to "$id" Return
+  until_true 200 gone "Keep Calibration"
 }
 # The driver's own calibration is off while the crosses collect raw points.
 calibrating() { [ "$(sim kvtpd settings | cut -c3-4)" = 00 ]; }
@@ -240,7 +245,7 @@ capture_test_display() {
   local id
   "$bin/tabrix" /TestDisplay
   id=$(wait_window "Test Information Display") || return 1
-  capture 6-test "6. Test information display (tabrix /TestDisplay)" "$id"
+  capture 7-test "7. Test information display (tabrix /TestDisplay)" "$id"
 }
 
 contact_sheet() {

@@ -16,13 +16,13 @@ expect() { grep -qF -- "$1" "$work/out" || fail "no line saying: $1"; }
 expect "panel VT-R700A found on the simulated bus; settings pushed: input Standard, touch Dual"
 expect "calibration 1920x1080: ratio 1.007/1.010, offset 5.8/4.7 px, held by the driver"
 for screen in "Tray menu" "Property sheet" "offers the calibration: Advanced" "Four crosses" \
-  "Apply the calibration" "Test information display"; do
+  "Apply the calibration" "Keep this calibration" "Test information display"; do
   grep -q "captured: .*$screen" "$work/out" || fail "no capture of: $screen"
 done
 
 [ -s "$work/sheet.png" ] || fail "no contact sheet"
 read -r width height < <(identify -format '%w %h\n' "$work/sheet.png") || fail "the sheet is no picture"
-# Three tiles across, two rows, each with its label below.
+# Three tiles across, three rows, each with its label below.
 { [ "$width" -ge 1500 ] && [ "$height" -ge 700 ]; } || fail "the sheet is ${width}x${height}"
 # Not one flat colour: the screens are on it.
 [ "$(convert "$work/sheet.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ] ||
