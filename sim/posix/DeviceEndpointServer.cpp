@@ -57,8 +57,12 @@ class CSocketPeer final : public EndpointPeer {
         return ErrnoToSystemError(errno);
       }
       if (fds[0].revents & POLLIN) return ERROR_CODE_OPERATION_ABORTED;
-      if (fds[1].revents & POLLIN) RefuseSecondOpen();
-      if (!fds[2].revents) continue;
+      // The open handle's own news first: a client that closed its handle and opened a new
+      // one at once must find the old one gone, not be refused as a second open.
+      if (!fds[2].revents) {
+        if (fds[1].revents & POLLIN) RefuseSecondOpen();
+        continue;
+      }
       // MSG_TRUNC reports a message's true length, so an oversized one cannot pass for a
       // shorter valid one.
       ssize_t n = recv(m_fd.Get(), buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
