@@ -47,4 +47,12 @@ fi
 # The first program in a fresh server starts the prefix's services, which inherit its output
 # and hold it open long after it ended (CTest would wait for them); let that be this one.
 "$wine" cmd /c exit >/dev/null 2>&1 || true
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2
+# The Windows desktop backends' window tests (label winedesktop) are left out: see
+# tests/platform/win32/win32.cmake.
+# The service's system tests go last: a fresh prefix's service manager is still starting
+# the services of the boot for a while, and refuses another start meanwhile ("Service
+# database locked").
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2 \
+  -LE winedesktop -E PansvcWineSystemTest
+ctest --test-dir "$build" --output-on-failure --timeout 300 --repeat until-pass:2 \
+  -R PansvcWineSystemTest
