@@ -1,6 +1,6 @@
 // Arbitrary text as optrim's settings file and arbitrary lines as its start arguments: the
 // calibration layout only ever takes values inside its ranges, and the arguments never give
-// a rotation outside 0..3 or a switch other than the two.
+// a rotation outside 0..3 or a switch other than the three (a restore always with its file).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const kv::StartArguments a = kv::ParseStartArguments(args);
   Require(a.rotation >= 0 && a.rotation <= 3);
-  Require(a.startSwitch.empty() || a.startSwitch == "-b" || a.startSwitch == "-p");
+  Require(a.startSwitch.empty() || a.startSwitch == "-b" || a.startSwitch == "-p" ||
+          (a.startSwitch == "-restore" && !a.restorePath.empty()));
   return 0;
 }
