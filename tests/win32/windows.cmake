@@ -77,3 +77,13 @@ kv_add_test(NAME tabrix_settings_file_test
   LIBS kv_tabrix kv_test_support
   LABELS unit)
 include(${CMAKE_SOURCE_DIR}/tests/platform/win32/win32.cmake)
+
+# The Win32 views' own tests: one list per area, tests/<program>/win32/<area>.cmake. Tests
+# that show windows use the Wine display: label winedesktop, FIXTURES_REQUIRED wine_display,
+# ENVIRONMENT "DISPLAY=${kv_wine_display}".
+file(GLOB kv_win32_view_lists CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/win32/*.cmake)
+list(FILTER kv_win32_view_lists EXCLUDE REGEX "/tests/(win32|platform)/")
+list(SORT kv_win32_view_lists)
+foreach(f ${kv_win32_view_lists})
+  include(${f})
+endforeach()
