@@ -35,4 +35,9 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/win32/TabrixMain.cpp)
   set_property(SOURCE ${tabrix_program_resources} APPEND PROPERTY OBJECT_DEPENDS
                ${CMAKE_CURRENT_SOURCE_DIR}/win32/Tabrix.manifest)
   target_link_libraries(tabrix PRIVATE kv_tabrix_win32)
+  # The views' templates: nothing refers to a resource object, so one inside a static
+  # library would never be linked in; the program takes the objects themselves.
+  if(TARGET kv_tabrix_win32_res)
+    target_sources(tabrix PRIVATE $<TARGET_OBJECTS:kv_tabrix_win32_res>)
+  endif()
 endif()
