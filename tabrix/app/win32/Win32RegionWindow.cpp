@@ -29,7 +29,8 @@ void CWin32RegionWindow::PostRedraw() {
 }
 
 void CWin32RegionWindow::ShowPosition() {
-  char text[96];
+  // "%lf" of the largest double is over 300 characters: room for two, never cut.
+  char text[2 * 320 + 2];
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::snprintf(text, sizeof text, "%lf,%lf", m_dX, m_dY);

@@ -11,3 +11,12 @@ gtest_discover_tests(tabrix_wine_desktop_test
   DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS winedesktop TIMEOUT 600 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_display
              RESOURCE_LOCK wine_keyboard ENVIRONMENT "DISPLAY=${kv_wine_display}")
+
+# The program's own windows in the test's process.
+add_executable(tabrix_win32_app_test ${CMAKE_CURRENT_LIST_DIR}/AppWindowsTest.cpp
+               $<TARGET_OBJECTS:kv_tabrix_win32_res>)
+target_link_libraries(tabrix_win32_app_test PRIVATE kv_tabrix_win32 GTest::gtest_main)
+gtest_discover_tests(tabrix_win32_app_test
+  DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS winedesktop TIMEOUT 120 FIXTURES_REQUIRED wine_display
+             ENVIRONMENT "DISPLAY=${kv_wine_display}")
