@@ -1,7 +1,7 @@
 // tabrix.exe as a person meets it under Wine: the service, the driver stand-in and the panel
 // stand-in run, the program starts, its icon docks in the tray host, a click opens its menu;
 // "/Quit" ends it, a second start is refused with the warning box, and a stopped service
-// shows as the driver-off icon until the service is back. The X side (tray host, clicks,
+// or a panel gone away shows as the driver-off icon until it is back. The X side (tray host, clicks,
 // what the icon shows) is tray-person.sh's; the Windows side is checked from here.
 #include <gtest/gtest.h>
 
@@ -176,6 +176,15 @@ TEST_F(TabrixWineDesktopTest, AStoppedServiceShowsTheDriverOffIconUntilItIsBack)
   ASSERT_FALSE(ServiceRunning());
   EXPECT_TRUE(DriverShown(false));
   ASSERT_TRUE(StartPansvc());
+  EXPECT_TRUE(DriverShown(true));
+}
+
+TEST_F(TabrixWineDesktopTest, APanelThatGoesAwayAndComesBackIsFollowedByTheIcon) {
+  ASSERT_TRUE(DriverShown(true));
+  // Pulled out: its stand-in ends, and with it the device on the bus.
+  m_panel.Kill();
+  EXPECT_TRUE(DriverShown(false));
+  ASSERT_TRUE(m_panel.Start(CWinProcess::Program("panel-sim.exe") + " --model " + MODEL));
   EXPECT_TRUE(DriverShown(true));
 }
 
