@@ -66,7 +66,8 @@ class TabrixWineDesktopTest : public ::testing::Test {
     ASSERT_EQ(Person("host-start"), "ok") << "no tray host on the Wine display";
     CWinProcess::Run(Pansvc("-UnInstall"), START_MS);  // a run that died half-way
     ASSERT_TRUE(m_driver.Start(CWinProcess::Program("kvtpd-sim.exe")));
-    ASSERT_EQ(CWinProcess::Run(Pansvc("-Install"), START_MS), 0);
+    // A freshly booted prefix's service manager is busy with the boot's services for a while.
+    ASSERT_TRUE(WaitUntil([] { return CWinProcess::Run(Pansvc("-Install"), START_MS) == 0; }, START_MS));
     ASSERT_TRUE(StartPansvc());
     // A user who has had the first start's calibration; a lost service is not waited for long.
     CWin32Registry registry;
