@@ -241,5 +241,14 @@ TEST_F(TabrixHeldKeyTest, AKeyHeldByAnotherProgramIsToldOnceAndTheProgramGoesOn)
   EXPECT_EQ(Person("menu Escape"), "ok");
 }
 
+TEST_F(TabrixHeldKeyTest, QuitWhileTheStartsBoxIsOpenEndsTheProgram) {
+  constexpr uint32_t SELECTION_KEY_TAKEN_ID = 57711;
+  ASSERT_TRUE(WaitUntil([&] { return BoxShowing(Text(SELECTION_KEY_TAKEN_ID)) != nullptr; }, START_MS));
+  EXPECT_EQ(CWinProcess::Run(Tabrix("/Quit"), START_MS), 0);
+  DWORD code = 1;
+  EXPECT_TRUE(m_tabrix.WaitExit(START_MS, &code)) << "the program outlived its window";
+  EXPECT_EQ(FindWindowA("KV_TPdrv_Class", nullptr), nullptr);
+}
+
 }  // namespace
 }  // namespace kv::test
