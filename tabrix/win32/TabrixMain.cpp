@@ -98,7 +98,9 @@ int main(int argc, char** argv) {
   const bool started = startup.InitInstance(arguments);
   notices.AttachMemoryLog(&shell.MemoryLog());  // it runs now: what waited goes in
   if (views.MainWindow()) boxes.SetOwner(views.MainWindow()->Handle());
-  if (started) code = RunMessageLoop();
+  // A window closed while start-up still ran (a "/Quit" during one of its boxes) leaves
+  // nothing to wait for.
+  if (started && !window.Destroyed()) code = RunMessageLoop();
   boxes.SetOwner(nullptr);
   window.OnClose();
   views.DestroyWindows();

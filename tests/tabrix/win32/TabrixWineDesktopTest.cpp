@@ -78,6 +78,7 @@ class TabrixWineDesktopTest : public ::testing::Test {
                                 "WaitServiceTimeOutSeconds", 20), 0u);
     SetEnvironmentVariableA("KV_HID", "sim");
     ASSERT_TRUE(m_panel.Start(CWinProcess::Program("panel-sim.exe") + " --model " + MODEL));
+    BeforeStart();
     ASSERT_TRUE(m_tabrix.Start(Tabrix("")));
     ASSERT_TRUE(WaitUntil([] { return Person("docked") == "ok"; }, START_MS)) << "no tray icon";
   }
@@ -91,6 +92,8 @@ class TabrixWineDesktopTest : public ::testing::Test {
     m_driver.Kill();
     Person("host-stop");
   }
+
+  virtual void BeforeStart() {}
 
   static std::string Pansvc(const std::string& args) { return CWinProcess::Program("pansvc.exe") + " " + args; }
   static std::string Tabrix(const std::string& args) { return CWinProcess::Program("tabrix.exe") + " " + args; }
@@ -187,6 +190,64 @@ TEST_F(TabrixWineDesktopTest, APanelThatGoesAwayAndComesBackIsFollowedByTheIcon)
   EXPECT_TRUE(DriverShown(false));
   ASSERT_TRUE(m_panel.Start(CWinProcess::Program("panel-sim.exe") + " --model " + MODEL));
   EXPECT_TRUE(DriverShown(true));
+}
+
+// Another program holds Ctrl+Shift+D, the calibration selection's default key.
+class TabrixHeldKeyTest : public TabrixWineDesktopTest {
+ protected:
+  static constexpr int HELD_ID = 1;
+  void BeforeStart() override { ASSERT_TRUE(RegisterHotKey(nullptr, HELD_ID, MOD_CONTROL | MOD_SHIFT, 'D')); }
+  void TearDown() override {
+    TabrixWineDesktopTest::TearDown();
+    UnregisterHotKey(nullptr, HELD_ID);
+  }
+  // A message box of the program (its title as caption) showing `text`, or null.
+  static HWND BoxShowing(const std::string& text) {
+    struct Search {
+      std::string m_sCaption, m_sText;
+      HWND m_hFound = nullptr;
+    } search{Text(57344), text};
+    EnumWindows([](HWND window, LPARAM data) -> BOOL {
+      auto* s = reinterpret_cast<Search*>(data);
+      char caption[256] = {};
+      GetWindowTextA(window, caption, sizeof caption);
+      if (s->m_sCaption != caption || !IsWindowVisible(window)) return TRUE;
+      EnumChildWindows(window, [](HWND child, LPARAM d) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(d);
+        std::string shown(1024, '\0');
+        shown.resize(GetWindowTextA(child, shown.data(), static_cast<int>(shown.size())));
+        if (shown == s->m_sText) s->m_hFound = GetAncestor(child, GA_ROOT);
+        return s->m_hFound ? FALSE : TRUE;
+      }, data);
+      return s->m_hFound ? FALSE : TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.m_hFound;
+  }
+};
+
+TEST_F(TabrixHeldKeyTest, AKeyHeldByAnotherProgramIsToldOnceAndTheProgramGoesOn) {
+  constexpr uint32_t SELECTION_KEY_TAKEN_ID = 57711;
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = BoxShowing(Text(SELECTION_KEY_TAKEN_ID))) != nullptr; }, START_MS));
+  // OK pressed, as a person would; the box is gone for good once its window is.
+  HWND ok = FindWindowExA(box, nullptr, "Button", nullptr);
+  ASSERT_NE(ok, nullptr);
+  SendMessageA(ok, BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, START_MS));
+  EXPECT_EQ(BoxShowing(Text(SELECTION_KEY_TAKEN_ID)), nullptr);
+  // The start goes on to the driver, with the keys it could have.
+  EXPECT_TRUE(DriverShown(true));
+  EXPECT_EQ(Person("click"), "ok");
+  EXPECT_EQ(Person("menu Escape"), "ok");
+}
+
+TEST_F(TabrixHeldKeyTest, QuitWhileTheStartsBoxIsOpenEndsTheProgram) {
+  constexpr uint32_t SELECTION_KEY_TAKEN_ID = 57711;
+  ASSERT_TRUE(WaitUntil([&] { return BoxShowing(Text(SELECTION_KEY_TAKEN_ID)) != nullptr; }, START_MS));
+  EXPECT_EQ(CWinProcess::Run(Tabrix("/Quit"), START_MS), 0);
+  DWORD code = 1;
+  EXPECT_TRUE(m_tabrix.WaitExit(START_MS, &code)) << "the program outlived its window";
+  EXPECT_EQ(FindWindowA("KV_TPdrv_Class", nullptr), nullptr);
 }
 
 }  // namespace
