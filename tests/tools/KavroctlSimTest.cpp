@@ -55,6 +55,7 @@ int RunProgram(const std::string& args, std::string* err = nullptr) {
 class KavroctlSimTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    setenv("KV_HID", "sim", 1);  // status asks the panel stand-in for its checksum
     ASSERT_TRUE(m_system.StartWithPanel(&m_panel));
     m_registry.SetDword(RegistryHive::CURRENT_USER, kModelKey, "InputMode", 0x20);
     m_registry.SetDword(RegistryHive::CURRENT_USER, kModelKey, "OSDmode", 1);
@@ -86,6 +87,8 @@ class KavroctlSimTest : public ::testing::Test {
     link.SetUsePipe(true);
     ASSERT_TRUE(link.SetDevicePath("\\\\.\\kvtpd700"));
   }
+
+  void TearDown() override { unsetenv("KV_HID"); }
 
   std::string Export() {
     const std::string file = m_prefix.Dir() + "/now.json";

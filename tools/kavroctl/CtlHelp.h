@@ -11,6 +11,7 @@ inline constexpr const char* MAIN =
     "  calibration list [--json]        the stored calibrations of the current model\n"
     "  calibration show WxH [--json]    one stored calibration\n"
     "  log                              the running tray program's memory log, saved as its menu does\n"
+    "  selftest [--json]                the panel's self test of its LED and sensor boards\n"
     "  policy show [--json]             the settings the machine policy locks\n"
     "  policy lock SETTING[=VALUE]...   lock settings (root/administrator)\n"
     "  policy unlock [SETTING...]       unlock settings, all without names\n"
@@ -42,6 +43,13 @@ inline constexpr const char* LOG =
     "Asks the running tray program to save its memory log, as its menu item does (appended\n"
     "to the file LogFileName names, then cleared), and prints what that save added.\n"
     "Exit 2 when no tray program runs, its log is off or its window cannot be reached.\n";
+
+inline constexpr const char* SELFTEST =
+    "usage: kavroctl selftest [--json]\n"
+    "Runs the panel's self test as the service mode does: the firmware version and\n"
+    "checksum, each LED and sensor board's status and the failed points. The running tray\n"
+    "program lends the panel for the test and gets it back; driver input is off meanwhile.\n"
+    "Exit 2 when no panel answers or it gives no failure data, 3 when the panel is busy.\n";
 
 inline constexpr const char* POLICY =
     "usage: kavroctl policy show [--json]\n"

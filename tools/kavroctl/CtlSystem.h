@@ -1,8 +1,9 @@
 #pragma once
 // What kavroctl reaches of the machine: the registry hives, the service manager, the
-// service's pipes and the clock. The entry point builds the backends of its OS
+// service's pipes, the HID bus (for the panel's own link) and the clock. The entry point builds the backends of its OS
 // (CtlBackends); tests build the same ones under a temporary prefix.
 #include "platform/Clock.h"
+#include "platform/HidBus.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/ServiceControl.h"
@@ -15,6 +16,7 @@ struct CtlSystem {
   Registry& m_registry;
   ServiceControl& m_services;
   PipeTransport& m_pipes;
+  HidBus& m_hid;
   Clock& m_clock;
 };
 

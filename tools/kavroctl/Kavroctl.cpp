@@ -11,6 +11,7 @@
 #include "tabrix/settings/SettingsImport.h"
 #include "tools/kavroctl/CalibrationList.h"
 #include "tools/kavroctl/CtlHelp.h"
+#include "tools/kavroctl/SelfTestCommand.h"
 #include "tools/kavroctl/SettingsPush.h"
 #include "tools/kavroctl/StatusReport.h"
 #include "tools/kavroctl/TrayLogRequest.h"
@@ -87,6 +88,7 @@ int CKavroctl::Run(const std::vector<std::string>& args) {
   if (command == "policy") return Policy(rest);
   if (command == "calibration") return Calibration(rest);
   if (command == "log") return Log(rest);
+  if (command == "selftest") return SelfTest(rest);
   return Usage(ctlhelp::MAIN, "unknown command \"" + command + "\"");
 }
 
@@ -323,6 +325,23 @@ int CKavroctl::Log(const std::vector<std::string>& args) {
       return CTL_UNREACHABLE;
   }
   return CTL_UNREACHABLE;
+}
+
+int CKavroctl::SelfTest(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(ctlhelp::SELFTEST, m_out);
+    return CTL_OK;
+  }
+  bool json = false;
+  for (const std::string& a : args) {
+    if (a != "--json") return Usage(ctlhelp::SELFTEST, "unknown option \"" + a + "\"");
+    json = true;
+  }
+  std::string out, why;
+  const int code = CSelfTestCommand(m_system).Run(json, &out, &why);
+  std::fputs(out.c_str(), m_out);
+  if (!why.empty()) std::fprintf(m_err, "kavroctl: %s\n", why.c_str());
+  return code;
 }
 
 }  // namespace kv

@@ -1,6 +1,5 @@
 #include "tools/kavroctl/CtlBackends.h"
 
-
 #include "platform/posix/RegistryServiceControl.h"
 #include "platform/posix/SqliteRegistry.h"
 #include "tabrix/driverlink/PipeClientTransport.h"
@@ -9,11 +8,12 @@ namespace kv {
 
 struct CCtlBackends::Parts {
   explicit Parts(const CPaths& paths)
-      : m_registry(paths), m_services(paths, m_registry), m_pipes(paths),
-        m_system{paths, m_registry, m_services, m_pipes, m_clock} {}
+      : m_registry(paths), m_services(paths, m_registry), m_pipes(paths), m_hid(CreateHidBus(paths)),
+        m_system{paths, m_registry, m_services, m_pipes, *m_hid, m_clock} {}
   CSqliteRegistry m_registry;
   CRegistryServiceControl m_services;
   CPipeClientTransport m_pipes;
+  std::unique_ptr<HidBus> m_hid;
   CSystemClock m_clock;
   CtlSystem m_system;
 };

@@ -8,10 +8,12 @@ namespace kv {
 
 struct CCtlBackends::Parts {
   explicit Parts(const CPaths& paths)
-      : m_pipes(paths), m_system{paths, m_registry, m_services, m_pipes, m_clock} {}
+      : m_pipes(paths), m_hid(CreateHidBus(paths)),
+        m_system{paths, m_registry, m_services, m_pipes, *m_hid, m_clock} {}
   CWin32Registry m_registry;
   CScmServiceControl m_services;
   CPipeClientTransport m_pipes;
+  std::unique_ptr<HidBus> m_hid;
   CSystemClock m_clock;
   CtlSystem m_system;
 };
