@@ -282,14 +282,14 @@ TEST_F(KavroctlSimTest, CalibrationListAndShowReadWhatIsStored) {
 
 TEST(KavroctlCommandLineTest, EveryCommandAnswersHelpAndWrongWordsAreUsageErrors) {
   CTempPrefix prefix;
-  for (const char* command : {"status", "settings", "policy", "calibration"}) {
+  for (const char* command : {"status", "settings", "policy", "calibration", "selftest"}) {
     CtlRun run = RunCtl(prefix.Paths(), {command, "--help"});
     EXPECT_EQ(run.m_iExit, CTL_OK) << command;
     EXPECT_NE(run.m_sOut.find(std::string("usage: kavroctl ") + command), std::string::npos) << command;
   }
   const std::vector<std::vector<std::string>> kWrong = {
       {}, {"frobnicate"}, {"status", "--yaml"}, {"settings", "export"}, {"policy"},
-      {"policy", "lock"}, {"calibration", "show"}};
+      {"policy", "lock"}, {"calibration", "show"}, {"selftest", "--yaml"}};
   for (const auto& args : kWrong) EXPECT_EQ(RunCtl(prefix.Paths(), args).m_iExit, CTL_USAGE);
 }
 

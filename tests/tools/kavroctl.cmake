@@ -13,3 +13,8 @@ kv_add_test(NAME kavroctl_panel_test
   LIBS kv_kavroctl kv_test_support
   LABELS sim)
 add_dependencies(kavroctl_panel_test kavroctl pansvc kvtpd-sim panel-sim)
+kv_add_test(NAME kavroctl_restore_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/KavroctlRestoreTest.cpp ${CMAKE_SOURCE_DIR}/tests/tabrix/SimSystem.cpp
+  LIBS kv_kavroctl kv_test_support
+  LABELS sim)
+add_dependencies(kavroctl_restore_test pansvc kvtpd-sim)

@@ -10,6 +10,7 @@ inline constexpr const char* MAIN =
     "  settings import FILE             apply a settings file, all or nothing (- for stdin)\n"
     "  calibration list [--json]        the stored calibrations of the current model\n"
     "  calibration show WxH [--json]    one stored calibration\n"
+    "  calibration restore WxH [N]      bring back a kept calibration of that resolution\n"
     "  log                              the running tray program's memory log, saved as its menu does\n"
     "  selftest [--json]                the panel's self test of its LED and sensor boards\n"
     "  policy show [--json]             the settings the machine policy locks\n"
@@ -36,7 +37,14 @@ inline constexpr const char* SETTINGS =
 inline constexpr const char* CALIBRATION =
     "usage: kavroctl calibration list [--json]\n"
     "       kavroctl calibration show WIDTHxHEIGHT [--json]\n"
-    "Lists or shows the pen calibrations stored per screen resolution for the current model.\n";
+    "       kavroctl calibration restore WIDTHxHEIGHT [N]\n"
+    "Lists or shows the pen calibrations stored per screen resolution for the current model;\n"
+    "show also numbers the earlier ones kept for that resolution. restore brings back kept\n"
+    "calibration N (1, the newest, without N): stored for that resolution, and when it is\n"
+    "the screen's resolution now, sent to the driver through the service as the tray\n"
+    "program applies one. Exit 4 for a resolution or N with nothing kept, 3 when the\n"
+    "machine policy fixes the screen-size preset it would change, 2 when the driver does\n"
+    "not take it (nothing is changed then).\n";
 
 inline constexpr const char* LOG =
     "usage: kavroctl log\n"
