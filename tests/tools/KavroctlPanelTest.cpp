@@ -2,6 +2,9 @@
 // status): against the panel stand-in, alone and while a tray program's firmware worker
 // holds the port and must lend it, and with the driver stand-in behind the real service.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <memory>
@@ -198,6 +201,21 @@ TEST_F(KavroctlPanelTest, APanelThatCannotBeHadIsRefusedAndNothingIsLeftAsked) {
   CNamedMutex first;
   ASSERT_EQ(first.Create(m_paths, CPanelSession::TURN_MUTEX), 0u);
   EXPECT_EQ(RunCtl(m_paths, {"selftest"}).m_iExit, CTL_REFUSED);
+}
+
+TEST_F(KavroctlPanelTest, StoppedWhileThePanelIsOnLoanItIsStillGivenBack) {
+  CTrayStandIn tray(m_paths);
+  ASSERT_EQ(m_panel("pace 2"), "ok");  // the self test runs for a second
+  for (int signal : {SIGTERM, SIGINT}) {
+    CChildProcess ctl;
+    ASSERT_TRUE(ctl.Start("kavroctl", {"selftest"}));
+    ASSERT_TRUE(Eventually([&] { return tray.m_table.ReleaseRequestA() == 1 && !tray.m_link->IsPortOpen(); }));
+    // The stop takes effect once the loan is over: the program still ends by it.
+    const int status = ctl.Stop(signal);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(tray.HoldsThePortAgain()) << signal;
+    EXPECT_EQ(InputEnable(), 1) << signal;
+  }
 }
 
 TEST_F(KavroctlPanelTest, WithoutAPanelTheCommandsSaySo) {

@@ -34,6 +34,7 @@ CPanelSession::Result CPanelSession::Borrow() {
   if (m_shared.Open(m_system.m_paths) != 0) return Result::NOT_RELEASED;
   // Someone else asked already: they have the panel, and clearing their word would end it.
   if (m_shared.ReleaseRequestA() != 0 || m_shared.ReleaseRequestB() != 0) return Result::BUSY;
+  m_hold.emplace();
   m_shared.SetReleaseRequestA(1);
   m_bBorrowed = true;
   return WaitPortFree() ? Result::OPEN : Result::NOT_RELEASED;
@@ -82,6 +83,7 @@ void CPanelSession::Close() {
   m_pFirmware.reset();  // stops the worker and closes the port first
   if (m_bBorrowed) m_shared.SetReleaseRequestA(0);
   m_bBorrowed = false;
+  m_hold.reset();
   m_shared.Close();
   m_turn.Close();
 }

@@ -6,12 +6,14 @@
 // Driver requests never go this way: they stay with the service.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/NamedMutex.h"
 #include "tabrix/driverlink/DriverSharedData.h"
 #include "tabrix/driverlink/ModelTable.h"
 #include "tabrix/firmware/TPdrvServiceMode.h"
+#include "tools/kavroctl/InterruptHold.h"
 #include "tools/kavroctl/CtlSystem.h"
 
 namespace kv {
@@ -64,6 +66,7 @@ class CPanelSession {
   CModelTable m_models;
   CNamedMutex m_turn;
   DriverSharedData m_shared;
+  std::optional<CInterruptHold> m_hold;  // while the release request is ours
   bool m_bBorrowed = false;
   std::unique_ptr<CTPdrvServiceMode> m_pFirmware;
   uint32_t m_uChecksum = 0, m_uFlag = 0, m_uVersion = 0;
