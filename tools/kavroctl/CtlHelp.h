@@ -5,7 +5,7 @@ namespace kv::ctlhelp {
 inline constexpr const char* MAIN =
     "usage: kavroctl COMMAND [ARGS...]\n"
     "Commands:\n"
-    "  status [--json]                  service, driver, panel, firmware, modes, calibration\n"
+    "  status [--json]                  service, driver, panel, firmware and checksum, modes, calibration\n"
     "  settings export FILE             both hives' settings as JSON (FILE - for stdout)\n"
     "  settings import FILE             apply a settings file, all or nothing (- for stdin)\n"
     "  calibration list [--json]        the stored calibrations of the current model\n"
@@ -22,9 +22,10 @@ inline constexpr const char* MAIN =
 inline constexpr const char* STATUS =
     "usage: kavroctl status [--json]\n"
     "Shows the service, the driver behind it, the panel and model the tray program found,\n"
-    "the firmware version, input and touch mode, rotation, preset and the calibration in\n"
-    "force. Exit 2, with the report still printed, when the service, the tray program or\n"
-    "the panel cannot be reached.\n";
+    "the firmware version and the panel's firmware checksum (asked of the panel over the\n"
+    "port the tray program lends for the moment), input and touch mode, rotation, preset\n"
+    "and the calibration in force. Exit 2, with the report still printed, when the\n"
+    "service, the tray program or the panel cannot be reached.\n";
 
 inline constexpr const char* SETTINGS =
     "usage: kavroctl settings export FILE\n"
