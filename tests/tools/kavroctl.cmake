@@ -18,3 +18,7 @@ kv_add_test(NAME kavroctl_restore_test
   LIBS kv_kavroctl kv_test_support
   LABELS sim)
 add_dependencies(kavroctl_restore_test pansvc kvtpd-sim)
+kv_add_test(NAME kavroctl_unit_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TrayLogPostTest.cpp
+  LIBS kv_kavroctl kv_test_support
+  LABELS unit)
