@@ -2,11 +2,14 @@
 // request (the driver's information); BM_BareRequest is that request alone, the floor.
 // What BM_Status costs above it is kavroctl's own work (registry, shared tables, model
 // table, the report), which must stay under 50 ms; BM_Program adds starting the process.
+// BM_StatusPanelOnLoan is status beside a tray program whose firmware worker holds the
+// panel: the port is asked for, lent, used for the checksum and handed back.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 #include "bench/BenchRuns.h"
 #include "bench/Percentile.h"
@@ -15,6 +18,11 @@
 #include "tabrix/driverlink/DriverLink.h"
 #include "tabrix/driverlink/DriverState.h"
 #include "tabrix/driverlink/PipeClientTransport.h"
+#include "platform/NamedMutex.h"
+#include "platform/posix/SimHidBus.h"
+#include "tabrix/driverlink/DriverSharedData.h"
+#include "tabrix/driverlink/ModelTable.h"
+#include "tabrix/firmware/TPdrvServiceMode.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempPrefix.h"
 #include "tests/tabrix/SimSystem.h"
@@ -104,6 +112,48 @@ void BM_Program(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(std::system(line.c_str()));
 }
 
+// The same system with the panel stand-in, and the tray program's instance, table and
+// firmware worker holding the panel's port.
+struct PanelSystem {
+  System m_system;
+  test::CChildProcess m_panel;
+  CNamedMutex m_instance;
+  DriverSharedData m_table;
+  CSimHidBus m_bus{m_system.m_prefix.Paths()};
+  CModelTable m_models;
+  std::unique_ptr<CTPdrvServiceMode> m_link;
+  bool m_bReady = false;
+
+  PanelSystem() {
+    const CPaths paths = m_system.m_prefix.Paths();
+    m_bReady = m_system.m_bReady && m_panel.Start("panel-sim", {"--model", "VT-R700A"}) &&
+               test::WaitForPath(paths.HidDir() + "/panel.ctl", 10000) &&
+               m_instance.Create(paths, CStatusReport::INSTANCE_MUTEX) == 0 && m_table.Create(paths) == 0;
+    if (!m_bReady) return;
+    m_link = std::make_unique<CTPdrvServiceMode>(m_bus, m_models, nullptr, nullptr, &m_table);
+    m_bReady = m_link->StartWorker() && m_link->GetCheckSum(nullptr, nullptr, nullptr);
+  }
+};
+
+void BM_StatusPanelOnLoan(benchmark::State& state) {
+  setenv("KV_HID", "sim", 1);
+  static PanelSystem system;
+  if (!system.m_bReady) {
+    state.SkipWithError("the stand-ins or the tray program's worker did not come up");
+    return;
+  }
+  CCtlBackends backends(system.m_system.m_prefix.Paths());
+  for (auto _ : state) {
+    // The tray program has its port again before each run, as between two commands.
+    while (system.m_table.PortHeld() != 1 || !system.m_link->IsPortOpen()) system.m_system.m_clock.Sleep(1);
+    const StatusFacts facts = CStatusReport::Gather(backends.System());
+    if (!facts.m_bChecksumRead) {
+      state.SkipWithError(("no checksum: " + facts.m_sChecksumWhy).c_str());
+      break;
+    }
+  }
+}
+
 #define KV_STATUS_BENCH(fn)                  \
   BENCHMARK(fn)                              \
       ->Unit(benchmark::kMillisecond)        \
@@ -116,5 +166,6 @@ void BM_Program(benchmark::State& state) {
 KV_STATUS_BENCH(BM_BareRequest);
 KV_STATUS_BENCH(BM_Status);
 KV_STATUS_BENCH(BM_Program);
+KV_STATUS_BENCH(BM_StatusPanelOnLoan);
 
 }  // namespace

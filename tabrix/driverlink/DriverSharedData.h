@@ -88,6 +88,7 @@ class DriverSharedData {
   // Set by other processes to ask this program to let go of the panel's HID port.
   uint32_t ReleaseRequestA() const { return GetU32(OFF_RELEASE_REQUEST_A); }
   uint32_t ReleaseRequestB() const { return GetU32(OFF_RELEASE_REQUEST_B); }
+  void SetReleaseRequestA(uint32_t value) { PutU32(OFF_RELEASE_REQUEST_A, value); }
   void SetPortHeld(uint32_t held) { PutU32(OFF_PORT_HELD, held); }
   uint32_t PortHeld() const { return GetU32(OFF_PORT_HELD); }
   uint32_t DriverAvailability() const { return GetU32(OFF_DRIVER_AVAILABILITY); }

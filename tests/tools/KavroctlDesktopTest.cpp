@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tabrix/driverlink/DriverSharedData.h"
 #include "tabrix/settings/JsonValue.h"
 #include "tests/tabrix/TrayDesktopFixture.h"
 
@@ -52,6 +53,17 @@ TEST_F(KavroctlDesktopTest, StatusAndLogReachTheRunningTrayProgram) {
   EXPECT_TRUE(j.Find("tray")->AsBool());
   EXPECT_TRUE(j.Find("driver")->Find("reachable")->AsBool());
   EXPECT_EQ(j.Find("panel")->Find("model")->AsString(), "VT-R700A");
+  // The panel's own answer, over the port the program lends and takes back.
+  const CJsonValue* firmware = j.Find("panel")->Find("firmware");
+  ASSERT_TRUE(firmware && !firmware->IsNull()) << out;
+  EXPECT_EQ(firmware->Find("verdict")->AsString(), "OK");
+  EXPECT_EQ(Ctl("selftest", &out), 0) << out;
+  EXPECT_NE(out.find("failed points: none"), std::string::npos) << out;
+  DriverSharedData table;
+  ASSERT_EQ(table.Open(m_prefix.Paths()), 0u);
+  EXPECT_TRUE(WaitUntil(10s, [&] { return table.PortHeld() == 1; })) << "the program has its port back";
+  EXPECT_EQ(table.ReleaseRequestA(), 0u);
+  EXPECT_TRUE(InputEnabled(1));
 
   ASSERT_EQ(Ctl("log", &out), 0);
   EXPECT_FALSE(out.empty());

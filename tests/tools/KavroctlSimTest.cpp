@@ -55,6 +55,7 @@ int RunProgram(const std::string& args, std::string* err = nullptr) {
 class KavroctlSimTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    setenv("KV_HID", "sim", 1);  // status asks the panel stand-in for its checksum
     ASSERT_TRUE(m_system.StartWithPanel(&m_panel));
     m_registry.SetDword(RegistryHive::CURRENT_USER, kModelKey, "InputMode", 0x20);
     m_registry.SetDword(RegistryHive::CURRENT_USER, kModelKey, "OSDmode", 1);
@@ -86,6 +87,8 @@ class KavroctlSimTest : public ::testing::Test {
     link.SetUsePipe(true);
     ASSERT_TRUE(link.SetDevicePath("\\\\.\\kvtpd700"));
   }
+
+  void TearDown() override { unsetenv("KV_HID"); }
 
   std::string Export() {
     const std::string file = m_prefix.Dir() + "/now.json";
@@ -279,14 +282,14 @@ TEST_F(KavroctlSimTest, CalibrationListAndShowReadWhatIsStored) {
 
 TEST(KavroctlCommandLineTest, EveryCommandAnswersHelpAndWrongWordsAreUsageErrors) {
   CTempPrefix prefix;
-  for (const char* command : {"status", "settings", "policy", "calibration"}) {
+  for (const char* command : {"status", "settings", "policy", "calibration", "selftest"}) {
     CtlRun run = RunCtl(prefix.Paths(), {command, "--help"});
     EXPECT_EQ(run.m_iExit, CTL_OK) << command;
     EXPECT_NE(run.m_sOut.find(std::string("usage: kavroctl ") + command), std::string::npos) << command;
   }
   const std::vector<std::vector<std::string>> kWrong = {
       {}, {"frobnicate"}, {"status", "--yaml"}, {"settings", "export"}, {"policy"},
-      {"policy", "lock"}, {"calibration", "show"}};
+      {"policy", "lock"}, {"calibration", "show"}, {"selftest", "--yaml"}};
   for (const auto& args : kWrong) EXPECT_EQ(RunCtl(prefix.Paths(), args).m_iExit, CTL_USAGE);
 }
 

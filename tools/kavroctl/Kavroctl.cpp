@@ -10,7 +10,9 @@
 #include "tabrix/settings/SettingsDocument.h"
 #include "tabrix/settings/SettingsImport.h"
 #include "tools/kavroctl/CalibrationList.h"
+#include "tools/kavroctl/CalibrationRestore.h"
 #include "tools/kavroctl/CtlHelp.h"
+#include "tools/kavroctl/SelfTestCommand.h"
 #include "tools/kavroctl/SettingsPush.h"
 #include "tools/kavroctl/StatusReport.h"
 #include "tools/kavroctl/TrayLogRequest.h"
@@ -87,6 +89,7 @@ int CKavroctl::Run(const std::vector<std::string>& args) {
   if (command == "policy") return Policy(rest);
   if (command == "calibration") return Calibration(rest);
   if (command == "log") return Log(rest);
+  if (command == "selftest") return SelfTest(rest);
   return Usage(ctlhelp::MAIN, "unknown command \"" + command + "\"");
 }
 
@@ -298,10 +301,25 @@ int CKavroctl::Calibration(const std::vector<std::string>& args) {
       std::fprintf(m_err, "kavroctl: no calibration stored for %s\n", words[1].c_str());
       return CTL_INVALID;
     }
-    std::fputs((json ? CCalibrationList::Json(*entry).Write() + "" : CCalibrationList::Text(*entry)).c_str(), m_out);
+    const std::vector<KeptCalibration> kept = CCalibrationRestore(m_system).Kept(entry->m_uWidth, entry->m_uHeight);
+    if (json) {
+      CJsonValue j = CCalibrationList::Json(*entry);
+      j.Set("kept", CCalibrationRestore::Json(kept));
+      std::fputs(j.Write().c_str(), m_out);
+    } else {
+      std::string text = CCalibrationList::Text(*entry);
+      if (!kept.empty()) text += "kept (kavroctl calibration restore " + words[1] + " N):\n" + CCalibrationRestore::Text(kept);
+      std::fputs(text.c_str(), m_out);
+    }
     return CTL_OK;
   }
-  return Usage(ctlhelp::CALIBRATION, "calibration needs list, or show WIDTHxHEIGHT");
+  if ((words.size() == 2 || words.size() == 3) && words[0] == "restore" && !json) {
+    std::string said;
+    const int code = CCalibrationRestore(m_system).Run(words[1], words.size() == 3 ? words[2] : "", &said);
+    std::fprintf(code == CTL_OK ? m_out : m_err, "%s%s\n", code == CTL_OK ? "" : "kavroctl: ", said.c_str());
+    return code;
+  }
+  return Usage(ctlhelp::CALIBRATION, "calibration needs list, show WIDTHxHEIGHT or restore WIDTHxHEIGHT [N]");
 }
 
 int CKavroctl::Log(const std::vector<std::string>& args) {
@@ -323,6 +341,23 @@ int CKavroctl::Log(const std::vector<std::string>& args) {
       return CTL_UNREACHABLE;
   }
   return CTL_UNREACHABLE;
+}
+
+int CKavroctl::SelfTest(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(ctlhelp::SELFTEST, m_out);
+    return CTL_OK;
+  }
+  bool json = false;
+  for (const std::string& a : args) {
+    if (a != "--json") return Usage(ctlhelp::SELFTEST, "unknown option \"" + a + "\"");
+    json = true;
+  }
+  std::string out, why;
+  const int code = CSelfTestCommand(m_system).Run(json, &out, &why);
+  std::fputs(out.c_str(), m_out);
+  if (!why.empty()) std::fprintf(m_err, "kavroctl: %s\n", why.c_str());
+  return code;
 }
 
 }  // namespace kv

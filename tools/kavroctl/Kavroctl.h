@@ -2,7 +2,8 @@
 // The command line of kavroctl: one command per run, its words after the program name.
 // Every command answers --help; results go to `out`, reasons to `err`; the exit code is
 // one of CtlExit. Reads and writes settings, policy and calibration in the registry, asks
-// the driver only through the service, and never opens the panel's HID link.
+// the driver only through the service, and borrows the panel's HID link from the running
+// tray program only for the firmware's own answers (status, selftest).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ class CKavroctl {
   int PolicyUnlock(const std::vector<std::string>& names);
   int Calibration(const std::vector<std::string>& args);
   int Log(const std::vector<std::string>& args);
+  int SelfTest(const std::vector<std::string>& args);
   int Usage(const char* help, const std::string& problem);
 
   CtlSystem& m_system;

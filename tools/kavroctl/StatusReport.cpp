@@ -15,8 +15,11 @@
 #include "tabrix/driverlink/DriverState.h"
 #include "tabrix/driverlink/ModelSharedData.h"
 #include "tabrix/driverlink/ModelTable.h"
+#include "tabrix/firmware/FirmwareInfoText.h"
+#include "tabrix/firmware/FirmwareServicePort.h"
 #include "tools/kavroctl/NoScreen.h"
 #include "tools/kavroctl/NoSystemParameters.h"
+#include "tools/kavroctl/PanelSession.h"
 
 namespace kv {
 
@@ -175,11 +178,45 @@ std::string CStatusReport::MatchResolution(Registry& registry, const std::string
   return {};
 }
 
+void CStatusReport::AskPanel(CtlSystem& system, StatusFacts* facts) {
+  CPanelSession session(system);
+  const CPanelSession::Result opened = session.Open();
+  if (opened != CPanelSession::Result::OPEN) {
+    facts->m_sChecksumWhy = CPanelSession::Why(opened);
+    return;
+  }
+  // The session's first command was GetCheckSum: its answer is all that is needed.
+  class CAnswered final : public ServiceModePort {
+   public:
+    explicit CAnswered(const CPanelSession& s) : m_session(s) {}
+    bool GetCheckSum(uint32_t* checksum, uint32_t* flag, uint32_t* version) override {
+      *checksum = m_session.Checksum(), *flag = m_session.ChecksumFlag(), *version = m_session.Version();
+      return true;
+    }
+    bool GetCheckData(std::vector<CheckRecord>*, size_t*) override { return false; }
+
+   private:
+    const CPanelSession& m_session;
+  } answered(session);
+  const FirmwareInfoText info = FirmwareInfoText::Read(answered, CStringTable::BuiltIn("tabrix"));
+  const size_t first = info.m_sVersion.find_first_not_of(' ');
+  facts->m_bChecksumRead = true;
+  facts->m_sPanelFirmware = first == std::string::npos ? std::string() : info.m_sVersion.substr(first);
+  facts->m_sChecksum = info.m_sChecksum;
+  facts->m_sVerdict = info.m_sVerdict;
+  // Without the tray program the panel found here is the one it would find.
+  if (!facts->m_bTabrixRunning && session.Model()) {
+    facts->m_bPanelFound = true;
+    facts->m_sModel = FixedText(session.Model()->m_szName);
+  }
+}
+
 StatusFacts CStatusReport::Gather(CtlSystem& system) {
   StatusFacts facts;
   AskService(system, &facts);
   ReadPublished(system, &facts);
   AskDriver(system, &facts);
+  AskPanel(system, &facts);
   ReadSettings(system, &facts);
   return facts;
 }
@@ -188,7 +225,7 @@ std::string CStatusReport::Unreachable(const StatusFacts& facts) {
   if (!facts.m_bServiceRunning)
     return "The touch panel service (" + std::string(SERVICE_NAME) + ") is " +
            (facts.m_sService == "not installed" ? "not installed." : "not running (" + facts.m_sService + ").");
-  if (!facts.m_bTabrixRunning) return "The tray program (tabrix) is not running, so no panel is known.";
+  if (!facts.m_bTabrixRunning) return "The tray program (tabrix) is not running.";
   if (!facts.m_bPanelFound) return "The tray program found no touch panel.";
   return {};
 }
@@ -201,7 +238,9 @@ std::string CStatusReport::Text(const StatusFacts& f) {
   t += "tray:        " + std::string(f.m_bTabrixRunning ? "running" : "not running") + "\n";
   t += "panel:       " + std::string(f.m_bPanelFound ? "found" : "not found") + "\n";
   t += "model:       " + orNone(f.m_sModel) + "\n";
-  t += "firmware:    " + orNone(f.m_sFirmwareVersion) + " (checksum: not read, the tray program holds the panel)\n";
+  t += "firmware:    " + orNone(f.m_sFirmwareVersion) + " (driver), " +
+       (f.m_bChecksumRead ? orNone(f.m_sPanelFirmware) + " (panel)" : std::string("panel not asked")) + "\n";
+  t += "checksum:    " + (f.m_bChecksumRead ? f.m_sChecksum + " " + f.m_sVerdict : "not read: " + f.m_sChecksumWhy) + "\n";
   t += "input mode:  " + std::string(InputModeName(f.m_uInputMode)) + "\n";
   t += "touch mode:  " + std::string(TouchModeName(f.m_uInputMode)) + "\n";
   t += "rotation:    " + std::to_string(f.m_uRotation) + "\n";
@@ -231,7 +270,14 @@ CJsonValue CStatusReport::Json(const StatusFacts& f) {
   panel.Set("model", textOrNull(f.m_sModel));
   panel.Set("modelType", CJsonValue::Integer(f.m_uModelType));
   panel.Set("firmwareVersion", textOrNull(f.m_sFirmwareVersion));
-  panel.Set("checksum", CJsonValue());
+  CJsonValue firmware;  // null when the panel could not be asked
+  if (f.m_bChecksumRead) {
+    firmware = CJsonValue::Object();
+    firmware.Set("version", textOrNull(f.m_sPanelFirmware));
+    firmware.Set("checksum", CJsonValue::String(f.m_sChecksum));
+    firmware.Set("verdict", CJsonValue::String(f.m_sVerdict));
+  }
+  panel.Set("firmware", std::move(firmware));
   j.Set("panel", std::move(panel));
   j.Set("inputMode", CJsonValue::String(InputModeName(f.m_uInputMode)));
   j.Set("touchMode", CJsonValue::String(TouchModeName(f.m_uInputMode)));

@@ -2,9 +2,9 @@
 // What `kavroctl status` tells: the service, the driver behind it, the panel and model the
 // running tray program found, the panel's firmware, the pen settings in force and the
 // calibration of the current resolution and preset.
-// Facts about the panel come from the tables the running tray program publishes, never
-// from the panel's HID link, which that program holds: a second opener would take the
-// answers the program waits for. The driver is asked through the service, once.
+// Facts about the panel come from the tables the running tray program publishes; its
+// firmware's version and checksum from the panel itself, over the HID link the tray program
+// lends for the moment (CPanelSession). The driver is asked through the service, once.
 #include <cstdint>
 #include <string>
 
@@ -24,7 +24,10 @@ struct StatusFacts {
   bool m_bPanelFound = false;
   std::string m_sModel;
   uint32_t m_uModelType = 0;
-  std::string m_sFirmwareVersion;
+  std::string m_sFirmwareVersion;  // as the driver reports it
+  // The panel's own answer to GetCheckSum, or why there is none.
+  bool m_bChecksumRead = false;
+  std::string m_sPanelFirmware, m_sChecksum, m_sVerdict, m_sChecksumWhy;
   uint32_t m_uInputMode = 0;
   uint32_t m_uRotation = 0;
   int32_t m_iPreset = -1;
@@ -58,6 +61,7 @@ class CStatusReport {
   static void AskDriver(CtlSystem& system, StatusFacts* facts);
   static void ReadPublished(CtlSystem& system, StatusFacts* facts);
   static void ReadSettings(CtlSystem& system, StatusFacts* facts);
+  static void AskPanel(CtlSystem& system, StatusFacts* facts);
   static std::string MatchResolution(Registry& registry, const std::string& modelKey,
                                      const CalibrationBlock& block);
 };

@@ -1,8 +1,11 @@
 #include "tools/kavroctl/TrayLogRequest.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/NamedMutex.h"
+#include "resources/StringTable.h"
+#include "tabrix/app/TrayMenu.h"
 #include "tabrix/app/SettingsStore.h"
 #include "tabrix/driverlink/DriverSharedData.h"
 #include "tools/kavroctl/NoSystemParameters.h"
@@ -27,7 +30,25 @@ std::string ReadFrom(const std::string& path, long from, long* size) {
   return text;
 }
 
+// The first string of the main window's class and name, per name set (the driver mode in
+// the tray program's ini picks one); language modules never replace these.
+constexpr uint32_t kMainNames[] = {60136, 60140};
+
 }  // namespace
+
+// Only the main window takes the command: a WM_COMMAND of the menu's id in one of the
+// program's dialogs would press the control that has the same id.
+bool CTrayLogRequest::PostSave(WindowSystem& windows, uint32_t pid) {
+  const CStringTable strings = CStringTable::BuiltIn("tabrix");
+  const std::vector<WindowId> own = windows.WindowsOfProcess(pid);
+  for (uint32_t first : kMainNames) {
+    const std::string className = strings.Get(first), name = strings.Get(first + 1);
+    const WindowId main = windows.FindWindow(&className, &name);
+    if (main != 0 && std::find(own.begin(), own.end(), main) != own.end())
+      return windows.PostMessage(main, WINDOW_MESSAGE_COMMAND, CTrayMenu::ID_RESOLUTION, 0);
+  }
+  return false;
+}
 
 CTrayLogRequest::Result CTrayLogRequest::Run(CtlSystem& system, std::string* text) {
   if (!CNamedMutex::Exists(system.m_paths, CStatusReport::INSTANCE_MUTEX)) {

@@ -2,10 +2,11 @@
 // `kavroctl log`: asks the running tray program to save its memory log, by posting the
 // tray menu's own command to its main window, so the log is written exactly as the menu
 // item writes it (appended to "LogFileName", then cleared in memory), and hands back what
-// that save added to the file. One source per OS reaches the window (posix/: X11).
+// that save added to the file. One source per OS opens the window system (posix/: X11).
 #include <cstdint>
 #include <string>
 
+#include "platform/WindowSystem.h"
 #include "tools/kavroctl/CtlSystem.h"
 
 namespace kv {
@@ -18,8 +19,12 @@ class CTrayLogRequest {
   // *text: the saved part of the log, or the sentence that says what failed.
   static Result Run(CtlSystem& system, std::string* text);
 
+  // Posts the save command to the main window of process pid, found by the class and name
+  // it registers; false when it has none or the post failed.
+  static bool PostSave(WindowSystem& windows, uint32_t pid);
+
  private:
-  // Posts the save command to the windows of process pid; false when none took it.
+  // PostSave through this OS's window system; false without one.
   static bool PostSave(uint32_t pid);
 };
 

@@ -3,15 +3,19 @@
 #include "platform/win32/ScmServiceControl.h"
 #include "platform/win32/Win32Registry.h"
 #include "tabrix/driverlink/PipeClientTransport.h"
+#include "tools/kavroctl/CtlScreen.h"
 
 namespace kv {
 
 struct CCtlBackends::Parts {
   explicit Parts(const CPaths& paths)
-      : m_pipes(paths), m_system{paths, m_registry, m_services, m_pipes, m_clock} {}
+      : m_pipes(paths), m_hid(CreateHidBus(paths)),
+        m_system{paths, m_registry, m_services, m_pipes, *m_hid, m_screen, m_clock} {}
   CWin32Registry m_registry;
   CScmServiceControl m_services;
   CPipeClientTransport m_pipes;
+  std::unique_ptr<HidBus> m_hid;
+  CCtlScreen m_screen;
   CSystemClock m_clock;
   CtlSystem m_system;
 };

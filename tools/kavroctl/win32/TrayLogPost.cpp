@@ -1,9 +1,11 @@
+#include "platform/win32/Win32WindowSystem.h"
 #include "tools/kavroctl/TrayLogRequest.h"
 
 namespace kv {
 
-// The Windows build has no window backend to post through yet: the window counts as
-// unreachable, which kavroctl log reports as such (exit 2).
-bool CTrayLogRequest::PostSave(uint32_t) { return false; }
+bool CTrayLogRequest::PostSave(uint32_t pid) {
+  CWin32WindowSystem windows;
+  return windows.Available() && PostSave(windows, pid);
+}
 
 }  // namespace kv
