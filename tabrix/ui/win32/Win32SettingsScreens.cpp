@@ -1,5 +1,7 @@
 #include "tabrix/ui/win32/Win32SettingsScreens.h"
 
+#include <commctrl.h>
+
 #include "platform/win32/Win32HostNames.h"
 #include "tabrix/firmware/FirmwareServicePort.h"
 #include "tabrix/firmware/win32/Win32ServiceMode2View.h"
@@ -18,7 +20,11 @@ CWin32SettingsScreens::CWin32SettingsScreens(CAppShell& shell, ScreenHost& host,
       m_views(views),
       m_sender(shell),
       m_actions(shell),
-      m_pointer(shell.Services().m_iOsType) {}
+      m_pointer(shell.Services().m_iOsType) {
+  // Trackbars, list views and tool tips.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
+  InitCommonControlsEx(&controls);
+}
 
 CWin32SettingsScreens::~CWin32SettingsScreens() = default;
 

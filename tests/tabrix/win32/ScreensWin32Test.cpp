@@ -1,0 +1,431 @@
+// The Win32 settings screens on the Wine display: what the pages show of the registry
+// (clamped where it is out of range, greyed where the machine policy fixes it), a change
+// and OK reaching the logic and the registry, the test display's refresh, and the
+// service-mode lists. With KV_SCREENSHOT_DIR set each screen is also saved there as a BMP.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/win32/Win32Registry.h"
+#include "tabrix/firmware/win32/FirmwareResourceIds.h"
+#include "tabrix/firmware/win32/Win32AskReleasePasswordView.h"
+#include "tabrix/firmware/win32/Win32ServiceMode2View.h"
+#include "tabrix/firmware/win32/Win32ServiceModeView.h"
+#include "tabrix/settings/MachinePolicy.h"
+#include "tabrix/ui/PropSetSheet.h"
+#include "tabrix/ui/StartGuideDlg.h"
+#include "tabrix/ui/win32/UiResourceIds.h"
+#include "tabrix/ui/win32/Win32PropSetSheetView.h"
+#include "tabrix/ui/win32/Win32StatusDispWindow.h"
+#include "tabrix/ui/win32/Win32Text.h"
+#include "tests/support/FakeClock.h"
+#include "tests/tabrix/AppFakes.h"
+#include "tests/tabrix/ScreenFakes.h"
+
+namespace kv {
+namespace {
+
+const std::string kModelKey = "SOFTWARE\\KAVRO\\Corvane\\Setting\\VT-R700A";
+
+// Runs the window's messages until the condition holds; false after the time-out.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  return true;
+}
+
+// What a test does from inside a modal loop (the property sheet's), once it runs.
+std::function<void()> g_inside;
+void CALLBACK InsideTick(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  auto inside = std::move(g_inside);
+  g_inside = nullptr;
+  if (inside) inside();
+}
+void WhileModal(std::function<void()> inside) {
+  g_inside = std::move(inside);
+  SetTimer(nullptr, 0, 50, &InsideTick);
+}
+
+// With KV_SCREENSHOT_DIR set, the window as the screen shows it, as a 24-bit BMP.
+void Shoot(HWND window, const char* name) {
+  const char* dir = std::getenv("KV_SCREENSHOT_DIR");
+  if (!dir || !window) return;
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil([] { return false; }, 400);  // the range preview draws 200 ms after the page shows
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  const DWORD size = static_cast<DWORD>(((w * 3 + 3) & ~3) * h);
+  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size),
+                        0, 0, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+  if (FILE* f = std::fopen((std::string(dir) + "/" + name + ".bmp").c_str(), "wb")) {
+    std::fwrite(&file, sizeof file, 1, f);
+    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
+    std::fwrite(bits, 1, size, f);
+    std::fclose(f);
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+std::string TextOf(HWND dialog, int id) { return win32text::Get(GetDlgItem(dialog, id)); }
+LRESULT Send(HWND dialog, int id, UINT message, WPARAM w = 0, LPARAM l = 0) {
+  return SendMessageW(GetDlgItem(dialog, id), message, w, l);
+}
+// A list's choice as the user makes it: the selection, then the notification.
+void Choose(HWND page, int id, int item) {
+  Send(page, id, CB_SETCURSEL, static_cast<WPARAM>(item));
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+void Slide(HWND page, int id, int position) {
+  Send(page, id, TBM_SETPOS, TRUE, position);
+  SendMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
+               reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+class ScreensWin32Test : public ::testing::Test {
+ protected:
+  ScreensWin32Test() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
+    InitCommonControlsEx(&controls);
+    m_settings.SetModelSubkey("\\VT-R700A");
+    m_registry.CreateKey(RegistryHive::CURRENT_USER, kModelKey);
+  }
+  ~ScreensWin32Test() override { m_registry.DeleteSandbox(); }
+  void Store(const std::string& name, uint32_t value) {
+    m_registry.SetDword(RegistryHive::CURRENT_USER, kModelKey, name, value);
+  }
+  uint32_t Stored(const std::string& name) {
+    RegistryValue v;
+    return m_registry.QueryValue(RegistryHive::CURRENT_USER, kModelKey, name, &v) == 0 ? v.m_uDword : 999;
+  }
+  PenButtonPageContext Context() {
+    return {m_settings, m_strings, m_boxes, "Corvane", m_host, m_pen, m_sender, 16, 0};
+  }
+  // Runs the sheet; `inside` drives it from its modal loop and must end it.
+  bool RunSheet(CPropSetSheet& sheet, const std::function<void(HWND sheet)>& inside) {
+    sheet.Initialise();
+    CWin32PropSetSheetView view(sheet, m_strings);
+    WhileModal([&] { inside(view.Sheet()); });
+    return view.Run(nullptr);
+  }
+
+  CWin32Registry m_registry{"KvScreensTest" + std::to_string(GetCurrentProcessId())};
+  test::CRecordingParameters m_parameters;
+  SettingsStore m_settings{m_registry, m_parameters};
+  CStringTable m_strings = CStringTable::BuiltIn("tabrix");
+  test::CFakeMessageBoxes m_boxes;
+  test::CFakeScreenHost m_host;
+  CPenInputState m_pen;
+  test::CFakeSender m_sender;
+  test::CFakeClock m_clock;
+};
+
+TEST_F(ScreensWin32Test, ChangedPagesReachTheRegistryOnOkAndNothingOnCancel) {
+  Store("DblClick", 20);
+  Store("InputMode", 0);
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    CPropSetSheet sheet(Context(), m_clock, 0);
+    std::string edit;
+    const bool accepted = RunSheet(sheet, [&](HWND window) {
+      ASSERT_NE(window, nullptr);
+      HWND range = PropSheet_GetCurrentPageHwnd(window);
+      Slide(range, IDC_SLIDER, 40);
+      edit = TextOf(range, IDC_RANGE_EDIT);
+      Shoot(window, "range-page");
+      PropSheet_SetCurSel(window, nullptr, 1);
+      Shoot(window, "speed-page");
+      PropSheet_SetCurSel(window, nullptr, 2);
+      HWND operation = PropSheet_GetCurrentPageHwnd(window);
+      Choose(operation, IDC_OP_INPUT, 1);  // HandWrite
+      Shoot(window, "operation-page");
+      PropSheet_PressButton(window, ok ? PSBTN_OK : PSBTN_CANCEL);
+    });
+    EXPECT_EQ(edit, "40");
+    EXPECT_EQ(accepted, ok);
+    EXPECT_EQ(Stored("DblClick"), ok ? 40u : 20u);
+    EXPECT_EQ(Stored("InputMode"), ok ? 1u : 0u);
+  }
+  EXPECT_EQ(m_sender.m_sent, (std::vector<std::string>{"buttons=257", "input=1"}));
+}
+
+TEST_F(ScreensWin32Test, OutOfRangeRegistryValuesShowClamped) {
+  Store("DblClick", 200);
+  Store("DblClickInterval", 5000);
+  Store("PenButon", 0x0505);
+  Store("SingleClickType", 1);
+  Store("SingleClick", 99);
+  Store("InputMode", 0x7F);
+  CPropSetSheet sheet(Context(), m_clock, 0);
+  std::string edit;
+  LRESULT range = 0, speed = 0, click = 0, button1 = -1, button2 = -1, input = -1, touch = -1;
+  RunSheet(sheet, [&](HWND window) {
+    HWND page = PropSheet_GetCurrentPageHwnd(window);
+    edit = TextOf(page, IDC_RANGE_EDIT);
+    range = Send(page, IDC_SLIDER, TBM_GETPOS);
+    PropSheet_SetCurSel(window, nullptr, 1);
+    speed = Send(PropSheet_GetCurrentPageHwnd(window), IDC_SLIDER, TBM_GETPOS);
+    PropSheet_SetCurSel(window, nullptr, 2);
+    page = PropSheet_GetCurrentPageHwnd(window);
+    click = Send(page, IDC_OP_CLICK_SLIDER, TBM_GETPOS);
+    button1 = Send(page, IDC_OP_BUTTON1, CB_GETCURSEL);
+    button2 = Send(page, IDC_OP_BUTTON2, CB_GETCURSEL);
+    input = Send(page, IDC_OP_INPUT, CB_GETCURSEL);
+    touch = Send(page, IDC_OP_TOUCH, CB_GETCURSEL);
+    PropSheet_PressButton(window, PSBTN_CANCEL);
+  });
+  EXPECT_EQ(edit, "64");
+  EXPECT_EQ(range, 64);
+  EXPECT_EQ(speed, CDblClickIntervalSetPage::SLIDER_MIN);  // 1000 ms and more: the slow end
+  EXPECT_EQ(click, CPenButtonSetPage::CLICK_MAX);
+  EXPECT_EQ(button1, 0);
+  EXPECT_EQ(button2, 0);
+  EXPECT_EQ(input, 0);
+  EXPECT_EQ(touch, 1);  // touch mode 7 is not single: the dual item
+  EXPECT_EQ(Stored("DblClick"), 200u) << "showing a value must not rewrite it";
+  EXPECT_TRUE(m_sender.m_sent.empty());
+}
+
+TEST_F(ScreensWin32Test, TypedRangeIsCorrectedAsTheUserTypes) {
+  Store("DblClick", 20);
+  CPropSetSheet sheet(Context(), m_clock, 0);
+  std::vector<std::string> shown;
+  std::vector<LRESULT> slider;
+  RunSheet(sheet, [&](HWND window) {
+    HWND page = PropSheet_GetCurrentPageHwnd(window);
+    for (const char* typed : {"70", "5"}) {
+      SetWindowTextA(GetDlgItem(page, IDC_RANGE_EDIT), typed);
+      shown.push_back(TextOf(page, IDC_RANGE_EDIT));
+      slider.push_back(Send(page, IDC_SLIDER, TBM_GETPOS));
+    }
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_RANGE_EDIT, EN_KILLFOCUS),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_RANGE_EDIT)));
+    shown.push_back(TextOf(page, IDC_RANGE_EDIT));
+    PropSheet_PressButton(window, PSBTN_OK);
+  });
+  EXPECT_EQ(shown, (std::vector<std::string>{"64", "5", "8"}));
+  EXPECT_EQ(slider, (std::vector<LRESULT>{64, 8}));
+  EXPECT_EQ(Stored("DblClick"), 8u);
+}
+
+TEST_F(ScreensWin32Test, PolicyLockedListsAreGreyedAndOthersFree) {
+  m_registry.CreateKey(RegistryHive::LOCAL_MACHINE, CMachinePolicy::POLICY_KEY);
+  m_registry.SetDword(RegistryHive::LOCAL_MACHINE, CMachinePolicy::POLICY_KEY, "InputMode", 0);
+  CPropSetSheet sheet(Context(), m_clock, 2);  // dual touch: the operation page alone
+  ASSERT_EQ(sheet.Pages().size(), 1u);
+  bool input = true, touch = true, button = false;
+  RunSheet(sheet, [&](HWND window) {
+    HWND page = PropSheet_GetCurrentPageHwnd(window);
+    input = IsWindowEnabled(GetDlgItem(page, IDC_OP_INPUT)) != FALSE;
+    touch = IsWindowEnabled(GetDlgItem(page, IDC_OP_TOUCH)) != FALSE;
+    button = IsWindowEnabled(GetDlgItem(page, IDC_OP_BUTTON1)) != FALSE;
+    Shoot(window, "operation-page-locked");
+    PropSheet_PressButton(window, PSBTN_CANCEL);
+  });
+  EXPECT_FALSE(input);
+  EXPECT_FALSE(touch);
+  EXPECT_TRUE(button);
+}
+
+class StatusDisplayWin32Test : public ScreensWin32Test {
+ protected:
+  StatusDisplayWin32Test() {
+    m_names->m_table["host"] = {{10, 0, 0, 5}, {192, 168, 1, 2}};
+    m_pointer.m_sample = {10, 20, false, false, false};
+  }
+  StatusDispContext StatusContext() {
+    return {m_settings, m_parameters, m_pen,     m_clock,   m_pointer, m_addresses,
+            m_strings,  m_boxes,      "Corvane", m_host,    m_actions, 0};
+  }
+  std::shared_ptr<test::CFakeHostNames> m_names = std::make_shared<test::CFakeHostNames>();
+  test::CFakePointer m_pointer;
+  CHostAddressCache m_addresses{m_names, m_clock};
+  test::CFakeStatusActions m_actions;
+};
+
+TEST_F(StatusDisplayWin32Test, RefreshShowsThePointerModesAndAddresses) {
+  using W = CWin32StatusDispWindow;
+  Store("InputMode", 1);
+  CWin32StatusDispWindow window(StatusContext(), nullptr);
+  HWND dialog = window.Create(nullptr);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  EXPECT_TRUE(window.RefreshRunning());
+  EXPECT_TRUE(PumpUntil([&] { return window.FieldText(W::MOUSE) == "x=10, y=20"; }));
+  m_pointer.m_sample = {30, 40, true, false, false};
+  EXPECT_TRUE(PumpUntil([&] { return window.FieldText(W::MOUSE) == "x=30, y=40"; }));
+  EXPECT_EQ(window.FieldText(W::IND_L), m_strings.Get(57687));
+  EXPECT_EQ(window.FieldText(W::INPUT_MODE), "HandWrite");
+  EXPECT_EQ(window.FieldText(W::MODEL), "VT-R700A");
+  EXPECT_EQ(window.FieldText(W::BUTTON1), "RightClick");
+  HWND addresses = GetDlgItem(dialog, IDC_STATUS_ADDRESSES);
+  EXPECT_TRUE(PumpUntil([&] { return SendMessageW(addresses, CB_GETCOUNT, 0, 0) == 2; }));
+  EXPECT_EQ(TextOf(dialog, IDC_STATUS_ADDRESSES), " 10.0.0.5");
+  // The manual area lies below the window's bottom edge.
+  RECT client, debug;
+  GetClientRect(dialog, &client);
+  GetWindowRect(GetDlgItem(dialog, IDC_STATUS_DEBUG), &debug);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&debug), 2);
+  EXPECT_GE(debug.top, client.bottom);
+  Shoot(dialog, "test-display");
+}
+
+TEST_F(StatusDisplayWin32Test, EnterAndEscKeepItAndCloseOnlyHides) {
+  CWin32StatusDispWindow window(StatusContext(), nullptr);
+  HWND dialog = window.Create(nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+    MSG msg{dialog, WM_KEYDOWN, key, 0, 0, {}};
+    IsDialogMessageW(dialog, &msg);
+    EXPECT_TRUE(IsWindowVisible(dialog)) << key;
+  }
+  SendMessageW(dialog, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_FALSE(m_host.m_bRequested);
+  EXPECT_TRUE(IsWindow(dialog)) << "the window stays for the next opening";
+}
+
+TEST_F(StatusDisplayWin32Test, ServiceModeBracketsTheDialogAndRestartsTheRefresh) {
+  ModelEntry model;
+  model.m_uModelType = MODEL_TYPE_DRIVER;
+  m_actions.m_pModel = &model;
+  bool runningMeanwhile = true;
+  CWin32StatusDispWindow* self = nullptr;
+  CWin32StatusDispWindow window(StatusContext(), [&](bool firmware) {
+    EXPECT_FALSE(firmware);
+    runningMeanwhile = self->RefreshRunning();
+  });
+  self = &window;
+  HWND dialog = window.Create(nullptr);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_STATUS_SERVICE, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_STATUS_SERVICE)));
+  EXPECT_FALSE(runningMeanwhile);
+  EXPECT_TRUE(window.RefreshRunning());
+  EXPECT_EQ(m_actions.m_log, (std::vector<std::string>{"info", "enable=0", "enable=1"}));
+}
+
+ModelEntry ThreeBoards() {
+  ModelEntry m;
+  m.m_sVerticalPcb = 2;
+  m.m_sHorizontalPcb = 1;
+  m.m_aSensors[0] = 4;
+  m.m_aSensors[1] = 3;
+  m.m_aSensors[2] = 2;
+  SetFixedText(m.m_szPcbList, "A|B|C|D|E|F");
+  m.m_uModelType = MODEL_TYPE_DRIVER;
+  return m;
+}
+
+CheckRecord Record(uint8_t board, uint8_t sensor, uint8_t bits) {
+  return {0, 0, board, sensor, 0, 0, bits, 0, 0, 0};
+}
+
+TEST_F(ScreensWin32Test, SelfTestFillsBothListsFromThePanel) {
+  const ModelEntry model = ThreeBoards();
+  test::CFakeServicePort port;
+  // Board 1: every sensor failed both ways; board 2: one LED failure; board 3: sent nothing.
+  for (uint8_t s = 1; s <= 4; ++s) port.m_records.push_back(Record(1, s, 0x11));
+  port.m_records.push_back(Record(2, 1, 0x00));
+  port.m_records.push_back(Record(2, 2, 0x10));
+  CServiceModeDlg logic({port, m_strings, m_boxes, "Corvane", &model});
+  logic.OnInitDialog();
+  CWin32ServiceModeView view(logic, port, m_strings,
+                             CStartGuideDlg::LookOf(m_strings, CStartGuideDlg::MODE_TESTING));
+  HWND dialog = view.Create(nullptr);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  using Rows = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(view.Rows(IDC_SM_BOARDS), (Rows{{"Not run yet", "", "", ""}}));
+  EXPECT_EQ(TextOf(dialog, IDC_SM_VERSION), " 1.02A");
+  EXPECT_EQ(TextOf(dialog, IDC_SM_VERDICT), "OK");
+  EXPECT_EQ(TextOf(dialog, IDC_SM_CHECKSUM), "1a2b");
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SM_SELF_TEST, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_SM_SELF_TEST)));
+  EXPECT_EQ(view.Rows(IDC_SM_BOARDS), (Rows{{"A", "ALL", "D", "ALL"},
+                                            {"B", "Check", "E", "OK"},
+                                            {"C", "", "F", ""}}));
+  EXPECT_EQ(view.Rows(IDC_SM_POINTS), (Rows{{"A", "ALL", "E01", "D", "ALL", "E01"},
+                                            {"B", "02", "E01", "E", "02", "OK"}}));
+  EXPECT_TRUE(IsWindowEnabled(dialog));
+  Shoot(dialog, "service-mode");
+}
+
+TEST_F(ScreensWin32Test, SelfTestWithoutAnswerSaysSoAndLeavesTheListsUnrun) {
+  const ModelEntry model = ThreeBoards();
+  test::CFakeServicePort port;
+  port.m_bDataOk = false;
+  port.m_bSumOk = false;
+  CServiceModeDlg logic({port, m_strings, m_boxes, "Corvane", &model});
+  logic.OnInitDialog();
+  CWin32ServiceModeView view(logic, port, m_strings, BannerLook{});
+  HWND dialog = view.Create(nullptr);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SM_SELF_TEST, BN_CLICKED), 0);
+  ASSERT_EQ(m_boxes.m_shown.size(), 1u);
+  EXPECT_EQ(m_boxes.m_shown[0].m_sText, "Unable to obtain failure data.");
+  EXPECT_EQ(view.Rows(IDC_SM_POINTS), (std::vector<std::vector<std::string>>{{"Not run yet", "", "", "", "", ""}}));
+  EXPECT_EQ(TextOf(dialog, IDC_SM_VERSION), "");
+}
+
+TEST_F(ScreensWin32Test, FirmwareServiceModeShowsItsPartPerModelType) {
+  const struct {
+    uint32_t m_uType;
+    const char *m_pszUsb, *m_pszVerdict;
+  } cases[] = {{MODEL_TYPE_FIRMWARE_3, "Touch panel", "---"}, {MODEL_TYPE_FIRMWARE_4, "Button", "OK"}};
+  test::CFakeServicePort port;
+  for (const auto& c : cases) {
+    CServiceMode2Dlg logic(port, m_strings, c.m_uType);
+    logic.OnInitDialog();
+    CWin32ServiceMode2View view(logic, m_strings);
+    HWND dialog = view.Create(nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TextOf(dialog, IDC_SM2_USB), c.m_pszUsb);
+    EXPECT_EQ(TextOf(dialog, IDC_SM2_VERSION), " 1.02A");
+    EXPECT_EQ(TextOf(dialog, IDC_SM2_VERDICT), c.m_pszVerdict);
+    ShowWindow(dialog, SW_SHOW);
+    Shoot(dialog, c.m_uType == MODEL_TYPE_FIRMWARE_3 ? "service-mode2-type3" : "service-mode2-type4");
+  }
+}
+
+TEST_F(ScreensWin32Test, ScreenSaverQuestionTakesTheCheckBoxWithTheAnswer) {
+  for (bool yes : {true, false}) {
+    CAskReleasePasswordDlg logic(m_strings, "Corvane");
+    CWin32AskReleasePasswordView view(logic);
+    HWND dialog = view.Create(nullptr);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    if (yes) Shoot(dialog, "ask-release-password");
+    if (yes) SendMessageW(GetDlgItem(dialog, IDC_ASK_CHECK), BM_CLICK, 0, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(yes ? IDYES : IDNO, BN_CLICKED), 0);
+    EXPECT_EQ(logic.Result(), yes ? MBR_YES : MBR_NO);
+    EXPECT_EQ(logic.DontShowAgain(), yes);
+  }
+}
+
+}  // namespace
+}  // namespace kv
