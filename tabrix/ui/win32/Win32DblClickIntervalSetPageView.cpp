@@ -52,7 +52,8 @@ void CWin32DblClickIntervalSetPageView::Mirror() {
 void CWin32DblClickIntervalSetPageView::OnActivate() {
   const bool on = m_logic.ControlsEnabled();
   for (int id : kControls) EnableWindow(Item(id), on);
-  if (m_logic.Locked()) {
+  if (m_logic.Locked() && !m_bLockTipsAdded) {
+    m_bLockTipsAdded = true;
     const std::string locked = m_strings.Get(TEXT_LOCKED);
     for (int id : {IDC_SLIDER, IDC_DEFAULT, IDC_SPEED_AUTO}) m_tips.AddDisabled(Item(id), locked);
   }

@@ -25,6 +25,7 @@ class CWin32DblClickIntervalSetPageView final : public CWin32PropertyPage {
  private:
   CDblClickIntervalSetPage& m_logic;
   const CStringTable& m_strings;
+  bool m_bLockTipsAdded = false;  // activation comes at every visit
 };
 
 }  // namespace kv

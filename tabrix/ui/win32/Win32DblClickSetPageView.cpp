@@ -55,7 +55,8 @@ void CWin32DblClickSetPageView::Mirror() {
 void CWin32DblClickSetPageView::OnActivate() {
   const bool on = m_logic.ControlsEnabled();
   for (int id : kControls) EnableWindow(Item(id), on);
-  if (m_logic.Locked()) {
+  if (m_logic.Locked() && !m_bLockTipsAdded) {
+    m_bLockTipsAdded = true;
     const std::string locked = m_strings.Get(TEXT_LOCKED);
     for (int id : {IDC_RANGE_EDIT, IDC_SLIDER, IDC_DEFAULT}) m_tips.AddDisabled(Item(id), locked);
   }

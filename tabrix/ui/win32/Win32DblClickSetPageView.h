@@ -26,6 +26,7 @@ class CWin32DblClickSetPageView final : public CWin32PropertyPage {
 
   CDblClickSetPage& m_logic;
   const CStringTable& m_strings;
+  bool m_bLockTipsAdded = false;  // activation comes at every visit
   bool m_bPreviewReady = false;
   bool m_bSettingText = false;  // our own SetWindowText raises EN_CHANGE too
 };

@@ -23,6 +23,7 @@ class CWin32PropertyPage {
   // The page as PropertySheetA takes it; valid as long as this object.
   PROPSHEETPAGEA Describe();
   HWND Window() const { return m_hWnd; }
+  HWND ToolTips() const { return m_tips.Window(); }
 
  protected:
   virtual void OnInit() = 0;

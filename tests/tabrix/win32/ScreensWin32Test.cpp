@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "tabrix/ui/PropSetSheet.h"
 #include "tabrix/ui/StartGuideDlg.h"
 #include "tabrix/ui/win32/UiResourceIds.h"
+#include "tabrix/ui/win32/Win32PenButtonSetPageView.h"
 #include "tabrix/ui/win32/Win32PropSetSheetView.h"
 #include "tabrix/ui/win32/Win32StatusDispWindow.h"
 #include "tabrix/ui/win32/Win32Text.h"
@@ -108,6 +110,30 @@ void Slide(HWND page, int id, int position) {
                reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
 }
 
+// The texts of every tool a tool tip window holds.
+std::vector<std::string> TipTexts(HWND tips) {
+  std::vector<std::string> texts;
+  const auto count = static_cast<int>(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[256] = {};
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszText = text;
+    if (SendMessageW(tips, TTM_ENUMTOOLSW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info)))
+      texts.push_back(win32text::Utf8(text));
+  }
+  return texts;
+}
+
+// A left button release at the middle of a control, as the page receives it.
+void ClickOn(HWND page, int id) {
+  RECT r;
+  GetWindowRect(GetDlgItem(page, id), &r);
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ScreenToClient(page, &p);
+  SendMessageW(page, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+}
+
 class ScreensWin32Test : public ::testing::Test {
  protected:
   ScreensWin32Test() {
@@ -131,9 +157,13 @@ class ScreensWin32Test : public ::testing::Test {
   bool RunSheet(CPropSetSheet& sheet, const std::function<void(HWND sheet)>& inside) {
     sheet.Initialise();
     CWin32PropSetSheetView view(sheet, m_strings);
+    m_pView = &view;
     WhileModal([&] { inside(view.Sheet()); });
-    return view.Run(nullptr);
+    const bool ok = view.Run(nullptr);
+    m_pView = nullptr;
+    return ok;
   }
+  CWin32PropSetSheetView* m_pView = nullptr;  // while RunSheet runs
 
   CWin32Registry m_registry{"KvScreensTest" + std::to_string(GetCurrentProcessId())};
   test::CRecordingParameters m_parameters;
@@ -240,8 +270,10 @@ TEST_F(ScreensWin32Test, PolicyLockedListsAreGreyedAndOthersFree) {
   CPropSetSheet sheet(Context(), m_clock, 2);  // dual touch: the operation page alone
   ASSERT_EQ(sheet.Pages().size(), 1u);
   bool input = true, touch = true, button = false;
+  std::vector<std::string> tips;
   RunSheet(sheet, [&](HWND window) {
     HWND page = PropSheet_GetCurrentPageHwnd(window);
+    tips = TipTexts(m_pView->OperationView()->ToolTips());
     input = IsWindowEnabled(GetDlgItem(page, IDC_OP_INPUT)) != FALSE;
     touch = IsWindowEnabled(GetDlgItem(page, IDC_OP_TOUCH)) != FALSE;
     button = IsWindowEnabled(GetDlgItem(page, IDC_OP_BUTTON1)) != FALSE;
@@ -251,6 +283,36 @@ TEST_F(ScreensWin32Test, PolicyLockedListsAreGreyedAndOthersFree) {
   EXPECT_FALSE(input);
   EXPECT_FALSE(touch);
   EXPECT_TRUE(button);
+  // Both greyed lists tell who fixed them; the free ones keep their own tips.
+  EXPECT_EQ(std::count(tips.begin(), tips.end(), "Set by your administrator"), 2);
+  EXPECT_EQ(std::count(tips.begin(), tips.end(), m_strings.Get(57693)), 1);
+}
+
+TEST_F(ScreensWin32Test, DoubleClickTestAreaFlipsOnlyForClicksWithinTheChosenTime) {
+  Store("DblClickInterval", 500);
+  const struct {
+    uint32_t m_uApartMs;
+    bool m_bFlips;
+  } cases[] = {{600, false}, {300, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_uApartMs);
+    CPropSetSheet sheet(Context(), m_clock, 0);
+    RunSheet(sheet, [&](HWND window) {
+      PropSheet_SetCurSel(window, nullptr, 1);
+      HWND page = PropSheet_GetCurrentPageHwnd(window);
+      ClickOn(page, IDC_SPEED_TEST);
+      m_clock.Advance(c.m_uApartMs);
+      ClickOn(page, IDC_SPEED_TEST);
+      // Two clicks 450 ms apart in the auto area set the speed from them.
+      ClickOn(page, IDC_SPEED_AUTO);
+      m_clock.Advance(450);
+      ClickOn(page, IDC_SPEED_AUTO);
+      PropSheet_PressButton(window, PSBTN_CANCEL);
+    });
+    EXPECT_EQ(sheet.SpeedPage()->TestPicture(), c.m_bFlips ? CDblClickIntervalSetPage::BITMAP_TEST_OPEN
+                                                           : CDblClickIntervalSetPage::BITMAP_TEST_CLOSED);
+    EXPECT_EQ(sheet.SpeedPage()->SliderPosition(), 850);
+  }
 }
 
 class StatusDisplayWin32Test : public ScreensWin32Test {
@@ -374,6 +436,40 @@ TEST_F(ScreensWin32Test, SelfTestFillsBothListsFromThePanel) {
                                             {"B", "02", "E01", "E", "02", "OK"}}));
   EXPECT_TRUE(IsWindowEnabled(dialog));
   Shoot(dialog, "service-mode");
+}
+
+// Answers the self test from the worker thread only once the dialog's own thread has shown
+// that it keeps handling messages meanwhile.
+class CWatchingPort final : public ServiceModePort {
+ public:
+  bool GetCheckSum(uint32_t*, uint32_t*, uint32_t*) override { return false; }
+  bool GetCheckData(std::vector<CheckRecord>* records, size_t* unread) override {
+    m_bBannerUp = FindWindowW(L"KvBanner", nullptr) != nullptr;
+    m_bDialogDisabled = !IsWindowEnabled(m_hDialog);
+    // A message sent from here is handled only while the dialog's thread pumps.
+    m_bPumped = SendMessageTimeoutW(m_hDialog, WM_NULL, 0, 0, SMTO_BLOCK, 5000, nullptr) != 0;
+    *records = {Record(1, 1, 0x01)};
+    *unread = 0;
+    return true;
+  }
+  HWND m_hDialog = nullptr;
+  bool m_bBannerUp = false, m_bDialogDisabled = false, m_bPumped = false;
+};
+
+TEST_F(ScreensWin32Test, SelfTestAsksThePanelBehindTheBannerWithoutFreezingTheScreen) {
+  const ModelEntry model = ThreeBoards();
+  CWatchingPort port;
+  CServiceModeDlg logic({port, m_strings, m_boxes, "Corvane", &model});
+  CWin32ServiceModeView view(logic, port, m_strings,
+                             CStartGuideDlg::LookOf(m_strings, CStartGuideDlg::MODE_TESTING));
+  port.m_hDialog = view.Create(nullptr);
+  SendMessageW(port.m_hDialog, WM_COMMAND, MAKEWPARAM(IDC_SM_SELF_TEST, BN_CLICKED), 0);
+  EXPECT_TRUE(port.m_bBannerUp);
+  EXPECT_TRUE(port.m_bDialogDisabled);
+  EXPECT_TRUE(port.m_bPumped);
+  EXPECT_EQ(FindWindowW(L"KvBanner", nullptr), nullptr) << "the banner goes with the answer";
+  EXPECT_TRUE(IsWindowEnabled(port.m_hDialog));
+  EXPECT_EQ(view.Rows(IDC_SM_BOARDS)[0][3], "Check");
 }
 
 TEST_F(ScreensWin32Test, SelfTestWithoutAnswerSaysSoAndLeavesTheListsUnrun) {
