@@ -438,13 +438,28 @@ TEST_F(ScreensWin32Test, SelfTestFillsBothListsFromThePanel) {
   Shoot(dialog, "service-mode");
 }
 
+// The banner of the given thread: tests running side by side each have their own.
+bool BannerShown(DWORD thread) {
+  bool found = false;
+  EnumThreadWindows(
+      thread,
+      [](HWND window, LPARAM found) -> BOOL {
+        wchar_t name[32] = {};
+        GetClassNameW(window, name, 31);
+        if (std::wstring(name) == L"KvBanner" && IsWindowVisible(window)) *reinterpret_cast<bool*>(found) = true;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 // Answers the self test from the worker thread only once the dialog's own thread has shown
 // that it keeps handling messages meanwhile.
 class CWatchingPort final : public ServiceModePort {
  public:
   bool GetCheckSum(uint32_t*, uint32_t*, uint32_t*) override { return false; }
   bool GetCheckData(std::vector<CheckRecord>* records, size_t* unread) override {
-    m_bBannerUp = FindWindowW(L"KvBanner", nullptr) != nullptr;
+    m_bBannerUp = BannerShown(GetWindowThreadProcessId(m_hDialog, nullptr));
     m_bDialogDisabled = !IsWindowEnabled(m_hDialog);
     // A message sent from here is handled only while the dialog's thread pumps.
     m_bPumped = SendMessageTimeoutW(m_hDialog, WM_NULL, 0, 0, SMTO_BLOCK, 5000, nullptr) != 0;
@@ -467,7 +482,7 @@ TEST_F(ScreensWin32Test, SelfTestAsksThePanelBehindTheBannerWithoutFreezingTheSc
   EXPECT_TRUE(port.m_bBannerUp);
   EXPECT_TRUE(port.m_bDialogDisabled);
   EXPECT_TRUE(port.m_bPumped);
-  EXPECT_EQ(FindWindowW(L"KvBanner", nullptr), nullptr) << "the banner goes with the answer";
+  EXPECT_FALSE(BannerShown(GetCurrentThreadId())) << "the banner goes with the answer";
   EXPECT_TRUE(IsWindowEnabled(port.m_hDialog));
   EXPECT_EQ(view.Rows(IDC_SM_BOARDS)[0][3], "Check");
 }
