@@ -1,7 +1,7 @@
 #include "tabrix/firmware/win32/Win32ServiceMode2View.h"
 
 #include "tabrix/firmware/win32/FirmwareResourceIds.h"
-#include "tabrix/ui/TextContrast.h"
+#include "tabrix/ui/win32/Win32Controls.h"
 #include "tabrix/ui/win32/Win32Text.h"
 
 namespace kv {
@@ -31,13 +31,7 @@ bool CWin32ServiceMode2View::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
       return true;
     case WM_CTLCOLORSTATIC: {
       if (reinterpret_cast<HWND>(lParam) != Item(IDC_SM2_VERDICT) || !m_logic.VerdictColoured()) return false;
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      const COLORREF face = GetSysColor(COLOR_BTNFACE);
-      const uint32_t base = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
-      const uint32_t shown = ReadableOn(m_logic.VerdictColour(), base);
-      SetTextColor(dc, RGB((shown >> 16) & 0xFF, (shown >> 8) & 0xFF, shown & 0xFF));
-      SetBkColor(dc, face);
-      *result = reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+      *result = win32controls::ColourField(reinterpret_cast<HDC>(wParam), m_logic.VerdictColour());
       return true;
     }
     default:

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "tabrix/firmware/win32/FirmwareResourceIds.h"
-#include "tabrix/ui/TextContrast.h"
 #include "tabrix/ui/win32/Win32BannerDialog.h"
+#include "tabrix/ui/win32/Win32Controls.h"
 #include "tabrix/ui/win32/Win32Text.h"
 
 namespace kv {
@@ -16,9 +16,6 @@ constexpr uint32_t TEXT_CAPTION = 61214, TEXT_SERVICE_INFO = 61215, TEXT_LED = 6
 constexpr uint32_t TEXT_SENSOR = 61217, TEXT_FIRMWARE_INFO = 61218, TEXT_VERSION = 61219;
 constexpr uint32_t TEXT_CHECKSUM = 61220, TEXT_USE_MOUSE = 61221, TEXT_SELF_TEST = 61222;
 constexpr uint32_t TEXT_NOT_RUN = 61224, TEXT_NO_FAULTS = 61225;
-
-uint32_t RgbOf(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-COLORREF ColourOf(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 void AddRow(HWND list, const std::vector<std::string>& cells) {
   const int row = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
@@ -171,11 +168,7 @@ bool CWin32ServiceModeView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_CTLCOLORSTATIC: {
       const auto field = reinterpret_cast<HWND>(lParam);
       if (field != Item(IDC_SM_VERDICT) || !m_logic.Info().m_bValid) return false;
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      const COLORREF face = GetSysColor(COLOR_BTNFACE);
-      SetTextColor(dc, ColourOf(ReadableOn(m_logic.Info().VerdictColour(), RgbOf(face))));
-      SetBkColor(dc, face);
-      *result = reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+      *result = win32controls::ColourField(reinterpret_cast<HDC>(wParam), m_logic.Info().VerdictColour());
       return true;
     }
     default:

@@ -4,6 +4,7 @@
 
 #include "tabrix/ui/win32/UiResourceIds.h"
 #include "tabrix/ui/win32/Win32ClickPicture.h"
+#include "tabrix/ui/win32/Win32Controls.h"
 #include "tabrix/ui/win32/Win32Text.h"
 
 namespace kv {
@@ -33,11 +34,8 @@ void CWin32DblClickIntervalSetPageView::OnInit() {
                      {IDC_SPEED_TITLE, TEXT_SPEED}, {IDC_SPEED_SLOW, TEXT_SLOW},
                      {IDC_SPEED_FAST, TEXT_FAST}, {IDC_SPEED_TEST_TITLE, TEXT_TEST},
                      {IDC_SPEED_TEST_HELP, TEXT_TEST_HELP}, {IDC_DEFAULT, TEXT_DEFAULT}});
-  HWND slider = Item(IDC_SLIDER);
-  SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(P::SLIDER_MIN, P::SLIDER_MAX));
-  SendMessageW(slider, TBM_SETLINESIZE, 0, P::LINE_SIZE);
-  SendMessageW(slider, TBM_SETPAGESIZE, 0, P::PAGE_SIZE);
-  SendMessageW(slider, TBM_SETTICFREQ, P::TICK_FREQUENCY, 0);
+  win32controls::SetUpTrackbar(Item(IDC_SLIDER), P::SLIDER_MIN, P::SLIDER_MAX, P::LINE_SIZE, P::PAGE_SIZE,
+                               P::TICK_FREQUENCY);
   const std::string tip = m_strings.Get(P::TOOLTIP_ID);
   for (int id : {IDC_SPEED_AUTO, IDC_SPEED_TEST, IDC_SLIDER, IDC_DEFAULT}) m_tips.Add(Item(id), tip);
   Mirror();

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "tabrix/ui/win32/UiResourceIds.h"
+#include "tabrix/ui/win32/Win32Controls.h"
 #include "tabrix/ui/win32/Win32Text.h"
 
 namespace kv {
@@ -29,11 +30,8 @@ void CWin32DblClickSetPageView::OnInit() {
                     {{IDC_RANGE_TITLE, TEXT_RANGE}, {IDC_RANGE_SMALL, TEXT_SMALL},
                      {IDC_RANGE_LARGE, TEXT_LARGE}, {IDC_DEFAULT, TEXT_DEFAULT},
                      {IDC_RANGE_PIXELS, TEXT_PIXELS}, {IDC_RANGE_PREVIEW_TITLE, TEXT_PREVIEW}});
-  HWND slider = Item(IDC_SLIDER);
-  SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(P::MIN_PIXELS, P::MAX_PIXELS));
-  SendMessageW(slider, TBM_SETLINESIZE, 0, P::LINE_SIZE);
-  SendMessageW(slider, TBM_SETPAGESIZE, 0, P::PAGE_SIZE);
-  SendMessageW(slider, TBM_SETTICFREQ, P::TICK_FREQUENCY, 0);
+  win32controls::SetUpTrackbar(Item(IDC_SLIDER), P::MIN_PIXELS, P::MAX_PIXELS, P::LINE_SIZE, P::PAGE_SIZE,
+                               P::TICK_FREQUENCY);
   SendMessageW(Item(IDC_RANGE_EDIT), EM_LIMITTEXT, P::EDIT_LIMIT, 0);
   const std::string tip = m_strings.Get(P::TOOLTIP_ID);
   for (int id : {IDC_RANGE_EDIT, IDC_SLIDER, IDC_DEFAULT, IDC_RANGE_PREVIEW}) m_tips.Add(Item(id), tip);

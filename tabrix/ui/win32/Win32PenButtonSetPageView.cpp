@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "tabrix/ui/win32/UiResourceIds.h"
+#include "tabrix/ui/win32/Win32Controls.h"
 #include "tabrix/ui/win32/Win32Text.h"
 
 namespace kv {
@@ -37,10 +38,8 @@ void CWin32PenButtonSetPageView::OnInit() {
     win32text::Set(Item(id + IDC_OP_LABEL_OFFSET), label);
     m_tips.Add(Item(id), m_strings.Get(P::TOOLTIP_IDS[i]));
   }
-  HWND slider = Item(IDC_OP_CLICK_SLIDER);
-  SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(P::CLICK_MIN, P::CLICK_MAX));
-  SendMessageW(slider, TBM_SETLINESIZE, 0, P::CLICK_LINE);
-  SendMessageW(slider, TBM_SETPAGESIZE, 0, P::CLICK_PAGE);
+  win32controls::SetUpTrackbar(Item(IDC_OP_CLICK_SLIDER), P::CLICK_MIN, P::CLICK_MAX, P::CLICK_LINE,
+                               P::CLICK_PAGE, P::CLICK_TICKS);
   FillLists();
   PlaceRecommended();
   MarkLocked();
