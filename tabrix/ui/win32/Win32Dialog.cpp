@@ -1,6 +1,7 @@
 #include "tabrix/ui/win32/Win32Dialog.h"
 
 #include "platform/win32/ResourceModule.h"
+#include "tabrix/ui/win32/Win32TextFit.h"
 
 namespace kv {
 
@@ -49,6 +50,7 @@ INT_PTR CALLBACK CWin32Dialog::DialogProc(HWND window, UINT message, WPARAM wPar
     SetWindowLongPtrW(window, DWLP_USER, lParam);
     self->m_hWnd = window;
     self->OnInit();
+    CWin32TextFit::Fit(window, true);
     return TRUE;
   }
   auto* self = reinterpret_cast<CWin32Dialog*>(GetWindowLongPtrW(window, DWLP_USER));

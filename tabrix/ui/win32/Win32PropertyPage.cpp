@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/win32/ResourceModule.h"
+#include "tabrix/ui/win32/Win32TextFit.h"
 
 namespace kv {
 
@@ -34,6 +35,7 @@ INT_PTR CALLBACK CWin32PropertyPage::DialogProc(HWND window, UINT message, WPARA
     self->m_hWnd = window;
     self->m_tips.Create(window);
     self->OnInit();
+    CWin32TextFit::Fit(window, false);
     return TRUE;
   }
   auto* self = reinterpret_cast<CWin32PropertyPage*>(GetWindowLongPtrA(window, DWLP_USER));

@@ -26,6 +26,7 @@
 #include "tabrix/ui/win32/Win32PropSetSheetView.h"
 #include "tabrix/ui/win32/Win32StatusDispWindow.h"
 #include "tabrix/ui/win32/Win32Text.h"
+#include "tabrix/ui/win32/Win32TextFit.h"
 #include "tests/support/FakeClock.h"
 #include "tests/tabrix/AppFakes.h"
 #include "tests/tabrix/ScreenFakes.h"
@@ -536,6 +537,27 @@ TEST_F(ScreensWin32Test, ScreenSaverQuestionTakesTheCheckBoxWithTheAnswer) {
     EXPECT_EQ(logic.Result(), yes ? MBR_YES : MBR_NO);
     EXPECT_EQ(logic.DontShowAgain(), yes);
   }
+}
+
+TEST_F(ScreensWin32Test, LongerTextsOfALanguageModuleAreNotCutOff) {
+  CStringTable longer({{CAskReleasePasswordDlg::FIRST_LINE_ID, "Short."},
+                       {CAskReleasePasswordDlg::CHECK_BOX_ID,
+                        "Do not show this question again when the program starts, on this computer, "
+                        "for this user, whatever the screen saver is set to."}});
+  CAskReleasePasswordDlg logic(longer, "Corvane");
+  CWin32AskReleasePasswordView view(logic);
+  HWND dialog = view.Create(nullptr);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  RECT client;
+  GetClientRect(dialog, &client);
+  HWND check = GetDlgItem(dialog, IDC_ASK_CHECK);
+  RECT r;
+  GetWindowRect(check, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_GE(r.right - r.left, CWin32TextFit::NeededWidth(check));
+  EXPECT_LE(r.right, client.right);
+  Shoot(dialog, "ask-release-password-long");
 }
 
 }  // namespace
