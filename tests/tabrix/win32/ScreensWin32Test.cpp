@@ -22,6 +22,7 @@
 #include "tabrix/ui/PropSetSheet.h"
 #include "tabrix/ui/StartGuideDlg.h"
 #include "tabrix/ui/win32/UiResourceIds.h"
+#include "tabrix/ui/win32/Win32BannerDialog.h"
 #include "tabrix/ui/win32/Win32PenButtonSetPageView.h"
 #include "tabrix/ui/win32/Win32PropSetSheetView.h"
 #include "tabrix/ui/win32/Win32StatusDispWindow.h"
@@ -316,6 +317,57 @@ TEST_F(ScreensWin32Test, DoubleClickTestAreaFlipsOnlyForClicksWithinTheChosenTim
   }
 }
 
+TEST_F(ScreensWin32Test, ListsShowWhatTheQuestionsDecided) {
+  // Each case: stored InputMode, the list chosen, its item, the answer given; then what
+  // the input and touch lists and the click-range slider show.
+  const struct {
+    const char* m_pszCase;
+    uint32_t m_uInputMode;
+    int m_iList, m_iItem, m_iAnswer;
+    LRESULT m_iInput, m_iTouch, m_iHtml;
+    bool m_bSliderOn;
+  } cases[] = {
+      {"Pen with Dual, Yes: single touch", 0x20, IDC_OP_INPUT, 2, MBR_YES, 2, 0, 0, false},
+      {"Pen with Dual, No: input back", 0x20, IDC_OP_INPUT, 2, MBR_NO, 0, 1, 0, false},
+      {"Dual with Pen: refused", 0x02, IDC_OP_TOUCH, 1, MBR_OK, 2, 0, 0, false},
+      {"click range, Yes", 0x00, IDC_OP_HTML, 1, MBR_YES, 0, 0, 1, true},
+      {"click range, No", 0x00, IDC_OP_HTML, 1, MBR_NO, 0, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_pszCase);
+    Store("InputMode", c.m_uInputMode);
+    Store("SingleClickType", 0);
+    m_boxes.m_answers = {c.m_iAnswer};
+    CPropSetSheet sheet(Context(), m_clock, 2);
+    LRESULT input = -1, touch = -1, html = -1;
+    bool sliderOn = true;
+    RunSheet(sheet, [&](HWND window) {
+      HWND page = PropSheet_GetCurrentPageHwnd(window);
+      Choose(page, c.m_iList, c.m_iItem);
+      input = Send(page, IDC_OP_INPUT, CB_GETCURSEL);
+      touch = Send(page, IDC_OP_TOUCH, CB_GETCURSEL);
+      html = Send(page, IDC_OP_HTML, CB_GETCURSEL);
+      sliderOn = IsWindowEnabled(GetDlgItem(page, IDC_OP_CLICK_SLIDER)) != FALSE;
+      PropSheet_PressButton(window, PSBTN_CANCEL);
+    });
+    EXPECT_EQ(input, c.m_iInput);
+    EXPECT_EQ(touch, c.m_iTouch);
+    EXPECT_EQ(html, c.m_iHtml);
+    EXPECT_EQ(sliderOn, c.m_bSliderOn);
+  }
+}
+
+TEST_F(ScreensWin32Test, BannerEndsByItsOwnTime) {
+  BannerLook look;
+  look.m_sText = "Configuring settings. Do not touch the screen.";
+  look.m_uDurationMs = 200;
+  CWin32BannerDialog banner(look);
+  const DWORD start = GetTickCount();
+  banner.RunModal();
+  EXPECT_GE(GetTickCount() - start, 150u);
+  EXPECT_EQ(banner.Window(), nullptr);
+}
+
 class StatusDisplayWin32Test : public ScreensWin32Test {
  protected:
   StatusDisplayWin32Test() {
@@ -357,6 +409,23 @@ TEST_F(StatusDisplayWin32Test, RefreshShowsThePointerModesAndAddresses) {
   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&debug), 2);
   EXPECT_GE(debug.top, client.bottom);
   Shoot(dialog, "test-display");
+}
+
+TEST_F(StatusDisplayWin32Test, ServiceModeButtonIsGreyedWhileTheMainWindowIsBusy) {
+  CWin32StatusDispWindow window(StatusContext(), nullptr);
+  HWND dialog = window.Create(nullptr);
+  HWND button = GetDlgItem(dialog, IDC_STATUS_SERVICE);
+  EXPECT_TRUE(IsWindowEnabled(button));
+  window.Logic().EnableServiceMode(false);
+  window.Mirror();
+  EXPECT_FALSE(IsWindowEnabled(button));
+  window.Logic().EnableServiceMode(true);
+  m_host.m_bBusy = true;
+  SendMessageW(dialog, WM_TIMER, CStatusDispDlg::REFRESH_TIMER_ID, 0);
+  EXPECT_FALSE(IsWindowEnabled(button)) << "a busy main window keeps it grey";
+  m_host.m_bBusy = false;
+  SendMessageW(dialog, WM_TIMER, CStatusDispDlg::REFRESH_TIMER_ID, 0);
+  EXPECT_TRUE(IsWindowEnabled(button));
 }
 
 TEST_F(StatusDisplayWin32Test, EnterAndEscKeepItAndCloseOnlyHides) {
