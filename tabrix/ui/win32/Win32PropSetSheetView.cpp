@@ -8,6 +8,7 @@
 #include "tabrix/ui/win32/Win32DblClickIntervalSetPageView.h"
 #include "tabrix/ui/win32/Win32DblClickSetPageView.h"
 #include "tabrix/ui/win32/Win32PenButtonSetPageView.h"
+#include "tabrix/ui/win32/Win32Text.h"
 
 namespace kv {
 
@@ -17,8 +18,17 @@ thread_local CWin32PropSetSheetView* t_pShowing = nullptr;
 constexpr int ID_APPLY = 0x3021;  // the sheet's Apply button
 }  // namespace
 
-CWin32PropSetSheetView::CWin32PropSetSheetView(CPropSetSheet& logic, const CStringTable& strings)
+CWin32PropSetSheetView::CWin32PropSetSheetView(CPropSetSheet& logic, const CStringTable& strings,
+                                               uint32_t oemCodePage)
     : m_logic(logic), m_sCaption(strings.Get(CPropSetSheet::CAPTION_ID)) {
+  if (oemCodePage == 936 || oemCodePage == 950) {
+    HDC screen = GetDC(nullptr);
+    const int height = -MulDiv(CPropSetSheet::FONT_POINT_TENTHS, GetDeviceCaps(screen, LOGPIXELSY), 720);
+    ReleaseDC(nullptr, screen);
+    m_hFont = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                          win32text::Wide(strings.Get(CPropSetSheet::FONT_FACE_ID)).c_str());
+  }
   for (CPropSetSheet::Page page : logic.Pages()) {
     switch (page) {
       case CPropSetSheet::RANGE_PAGE:
@@ -36,7 +46,9 @@ CWin32PropSetSheetView::CWin32PropSetSheetView(CPropSetSheet& logic, const CStri
   }
 }
 
-CWin32PropSetSheetView::~CWin32PropSetSheetView() = default;
+CWin32PropSetSheetView::~CWin32PropSetSheetView() {
+  if (m_hFont) DeleteObject(m_hFont);
+}
 
 bool CWin32PropSetSheetView::Run(HWND parent) {
   std::vector<PROPSHEETPAGEA> pages;
@@ -57,6 +69,10 @@ bool CWin32PropSetSheetView::Run(HWND parent) {
   header.ppsp = pages.data();
   header.pfnCallback = &CWin32PropSetSheetView::SheetCallback;
   m_bAccepted = false;
+  for (CWin32PropertyPage* page : {static_cast<CWin32PropertyPage*>(m_pRange.get()),
+                                   static_cast<CWin32PropertyPage*>(m_pSpeed.get()),
+                                   static_cast<CWin32PropertyPage*>(m_pOperation.get())})
+    if (page) page->UseFont(m_hFont);
   CWin32PropSetSheetView* outer = t_pShowing;
   t_pShowing = this;
   const INT_PTR result = PropertySheetA(&header);
@@ -71,8 +87,16 @@ int CALLBACK CWin32PropSetSheetView::SheetCallback(HWND sheet, UINT message, LPA
   if (message == PSCB_INITIALIZED && t_pShowing) {
     t_pShowing->m_hSheet = sheet;
     t_pShowing->LayOutButtons();
+    t_pShowing->GiveFont();
   }
   return 0;
+}
+
+void CWin32PropSetSheetView::GiveFont() {
+  if (!m_hFont) return;
+  SendMessageW(m_hSheet, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
+  for (HWND c = GetWindow(m_hSheet, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), TRUE);
 }
 
 void CWin32PropSetSheetView::LayOutButtons() {

@@ -17,7 +17,9 @@ class CWin32PenButtonSetPageView;
 
 class CWin32PropSetSheetView {
  public:
-  CWin32PropSetSheetView(CPropSetSheet& logic, const CStringTable& strings);
+  // oemCodePage: the system's (GetOEMCP); with a Chinese one (936, 950) the sheet and its
+  // pages take the 8-point font of string 57730, whose letters the template's font lacks.
+  CWin32PropSetSheetView(CPropSetSheet& logic, const CStringTable& strings, uint32_t oemCodePage = GetOEMCP());
   ~CWin32PropSetSheetView();
   CWin32PropSetSheetView(const CWin32PropSetSheetView&) = delete;
   CWin32PropSetSheetView& operator=(const CWin32PropSetSheetView&) = delete;
@@ -34,10 +36,12 @@ class CWin32PropSetSheetView {
  private:
   static int CALLBACK SheetCallback(HWND sheet, UINT message, LPARAM lParam);
   void LayOutButtons();
+  void GiveFont();
 
   CPropSetSheet& m_logic;
   std::string m_sCaption;
   bool m_bAccepted = false;
+  HFONT m_hFont = nullptr;  // only for a Chinese code page
   HWND m_hSheet = nullptr;
   std::unique_ptr<CWin32DblClickSetPageView> m_pRange;
   std::unique_ptr<CWin32DblClickIntervalSetPageView> m_pSpeed;

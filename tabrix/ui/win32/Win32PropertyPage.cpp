@@ -34,6 +34,11 @@ INT_PTR CALLBACK CWin32PropertyPage::DialogProc(HWND window, UINT message, WPARA
     SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
     self->m_hWnd = window;
     self->m_tips.Create(window);
+    if (self->m_hFont) {
+      SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(self->m_hFont), FALSE);
+      for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(self->m_hFont), FALSE);
+    }
     self->OnInit();
     CWin32TextFit::Fit(window, false);
     return TRUE;

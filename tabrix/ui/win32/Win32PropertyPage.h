@@ -24,6 +24,8 @@ class CWin32PropertyPage {
   PROPSHEETPAGEA Describe();
   HWND Window() const { return m_hWnd; }
   HWND ToolTips() const { return m_tips.Window(); }
+  // A font for the page and all its controls instead of the template's (null: keep it).
+  void UseFont(HFONT font) { m_hFont = font; }
 
  protected:
   virtual void OnInit() = 0;
@@ -49,6 +51,7 @@ class CWin32PropertyPage {
   uint32_t m_uDialogId;
   std::string m_sCaption;
   bool* m_pAccepted;
+  HFONT m_hFont = nullptr;
 };
 
 }  // namespace kv

@@ -156,9 +156,10 @@ class ScreensWin32Test : public ::testing::Test {
     return {m_settings, m_strings, m_boxes, "Corvane", m_host, m_pen, m_sender, 16, 0};
   }
   // Runs the sheet; `inside` drives it from its modal loop and must end it.
-  bool RunSheet(CPropSetSheet& sheet, const std::function<void(HWND sheet)>& inside) {
+  bool RunSheet(CPropSetSheet& sheet, const std::function<void(HWND sheet)>& inside,
+                uint32_t oemCodePage = 437) {
     sheet.Initialise();
-    CWin32PropSetSheetView view(sheet, m_strings);
+    CWin32PropSetSheetView view(sheet, m_strings, oemCodePage);
     m_pView = &view;
     WhileModal([&] { inside(view.Sheet()); });
     const bool ok = view.Run(nullptr);
@@ -354,6 +355,34 @@ TEST_F(ScreensWin32Test, ListsShowWhatTheQuestionsDecided) {
     EXPECT_EQ(touch, c.m_iTouch);
     EXPECT_EQ(html, c.m_iHtml);
     EXPECT_EQ(sliderOn, c.m_bSliderOn);
+  }
+}
+
+std::string FontFace(HWND control) {
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return win32text::Utf8(font.lfFaceName);
+}
+
+TEST_F(ScreensWin32Test, ChineseCodePagesGiveSheetAndPagesTheirFont) {
+  for (uint32_t codePage : {437u, 936u, 950u}) {
+    SCOPED_TRACE(codePage);
+    CPropSetSheet sheet(Context(), m_clock, 0);
+    std::string first, later, ok;
+    RunSheet(
+        sheet,
+        [&](HWND window) {
+          first = FontFace(GetDlgItem(PropSheet_GetCurrentPageHwnd(window), IDC_RANGE_EDIT));
+          PropSheet_SetCurSel(window, nullptr, 2);  // a page made only now
+          later = FontFace(GetDlgItem(PropSheet_GetCurrentPageHwnd(window), IDC_OP_INPUT));
+          ok = FontFace(GetDlgItem(window, IDOK));
+          PropSheet_PressButton(window, PSBTN_CANCEL);
+        },
+        codePage);
+    const bool chinese = codePage != 437;
+    EXPECT_EQ(first == "Tahoma", chinese) << first;
+    EXPECT_EQ(later == "Tahoma", chinese) << later;
+    EXPECT_EQ(ok == "Tahoma", chinese) << ok;
   }
 }
 
