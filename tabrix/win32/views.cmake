@@ -19,9 +19,6 @@ if(tabrix_win32_resources)
   add_library(kv_tabrix_win32_res OBJECT ${tabrix_win32_resources})
   target_include_directories(kv_tabrix_win32_res PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(kv_tabrix_win32 PUBLIC kv_tabrix_win32_res)
-  # A static library's members are pulled in only for a symbol, and templates have none:
-  # every program and test that links the views gets the template objects directly.
-  target_link_libraries(kv_tabrix_win32 INTERFACE $<TARGET_OBJECTS:kv_tabrix_win32_res>)
 endif()
 
 # The program: its entry point and its own resources (icons, version record) in win32/.
