@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
 
 #include <chrono>
 #include <fstream>
@@ -18,6 +20,8 @@
 #include "platform/win32/Win32Registry.h"
 #include "resources/StringTable.h"
 #include "tabrix/app/SettingsStore.h"
+#include "common/DriverSettings.h"
+#include "sim/ControlChannelClient.h"
 #include "tabrix/driverlink/DriverSharedData.h"
 #include "tests/win32/WinProcess.h"
 
@@ -28,6 +32,7 @@ constexpr int START_MS = 60000;
 constexpr const char* MODEL = "VT-R700A";
 constexpr uint32_t ABOUT_CAPTION_ID = 61000;
 constexpr uint32_t SECOND_INSTANCE_CAPTION_ID = 57356;
+constexpr uint32_t PROPERTIES_CAPTION_ID = 57670;
 
 bool WaitUntil(const std::function<bool()>& ready, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -178,6 +183,47 @@ TEST_F(TabrixWineDesktopTest, AStoppedServiceShowsTheDriverOffIconUntilItIsBack)
   EXPECT_TRUE(DriverShown(false));
   ASSERT_TRUE(StartPansvc());
   EXPECT_TRUE(DriverShown(true));
+}
+
+// The driver stand-in's settings record as its control channel reports it.
+bool DriverRecord(DriverSettings* settings) {
+  CControlChannelClient control;
+  if (!control.Connect(CPaths::FromEnvironment().PipePath("kvtpd700.ctl"))) return false;
+  const std::string hex = control("settings");
+  if (hex.size() != 2 * DriverSettings::SIZE) return false;
+  std::vector<uint8_t> bytes(DriverSettings::SIZE);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+  return DriverSettings::Decode(bytes, settings);
+}
+
+TEST_F(TabrixWineDesktopTest, APageChangedInPropertiesReachesTheDriverAndTheRegistryOnOk) {
+  constexpr int BUTTON1_LIST = 1122;
+  ASSERT_TRUE(DriverShown(true));
+  ASSERT_EQ(Person("click"), "ok");
+  ASSERT_EQ(Person("menu r"), "ok") << "the menu did not open";  // "Properties...(&R)"
+  HWND sheet = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (sheet = TopWindow(Text(PROPERTIES_CAPTION_ID))) != nullptr; }, START_MS));
+  // The operation page is the last one, whatever the touch mode put before it.
+  const auto pages = SendMessageA(PropSheet_GetTabControl(sheet), TCM_GETITEMCOUNT, 0, 0);
+  ASSERT_GE(pages, 1);
+  PropSheet_SetCurSel(sheet, nullptr, pages - 1);
+  HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+  HWND button1 = GetDlgItem(page, BUTTON1_LIST);
+  // "Function Button 1" from "RightClick" to "Disable", as a person picks it.
+  ASSERT_EQ(SendMessageA(button1, CB_GETCURSEL, 0, 0), 1);
+  SendMessageA(button1, CB_SETCURSEL, 0, 0);
+  SendMessageA(page, WM_COMMAND, MAKEWPARAM(BUTTON1_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(button1));
+  PropSheet_PressButton(sheet, PSBTN_OK);
+  EXPECT_TRUE(WaitUntil([] { return !TopWindow(Text(PROPERTIES_CAPTION_ID)); }, START_MS));
+  EXPECT_TRUE(WaitUntil([] {
+    DriverSettings s;
+    return DriverRecord(&s) && s.m_uPenButtonMode == 0x8100;
+  }, START_MS));
+  CWin32Registry registry;
+  RegistryValue stored;
+  const std::string modelKey = std::string(SettingsStore::PROGRAM_KEY) + "\\" + MODEL;
+  ASSERT_EQ(registry.QueryValue(RegistryHive::CURRENT_USER, modelKey, "PenButon", &stored), 0u);
+  EXPECT_EQ(stored.m_uDword, 0x0100u);
 }
 
 TEST_F(TabrixWineDesktopTest, APanelThatGoesAwayAndComesBackIsFollowedByTheIcon) {
