@@ -33,6 +33,7 @@ constexpr const char* MODEL = "VT-R700A";
 constexpr uint32_t ABOUT_CAPTION_ID = 61000;
 constexpr uint32_t SECOND_INSTANCE_CAPTION_ID = 57356;
 constexpr uint32_t PROPERTIES_CAPTION_ID = 57670;
+constexpr uint32_t TEST_DISPLAY_CAPTION_ID = 61140;
 
 bool WaitUntil(const std::function<bool()>& ready, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -199,6 +200,10 @@ bool DriverRecord(DriverSettings* settings) {
 TEST_F(TabrixWineDesktopTest, APageChangedInPropertiesReachesTheDriverAndTheRegistryOnOk) {
   constexpr int BUTTON1_LIST = 1122;
   ASSERT_TRUE(DriverShown(true));
+  // The sheet reads what is stored when it opens: button 1 RightClick, button 2 the link.
+  CWin32Registry registry;
+  const std::string modelKey = std::string(SettingsStore::PROGRAM_KEY) + "\\" + MODEL;
+  ASSERT_EQ(registry.SetDword(RegistryHive::CURRENT_USER, modelKey, "PenButon", 0x0101), 0u);
   ASSERT_EQ(Person("click"), "ok");
   ASSERT_EQ(Person("menu r"), "ok") << "the menu did not open";  // "Properties...(&R)"
   HWND sheet = nullptr;
@@ -219,11 +224,43 @@ TEST_F(TabrixWineDesktopTest, APageChangedInPropertiesReachesTheDriverAndTheRegi
     DriverSettings s;
     return DriverRecord(&s) && s.m_uPenButtonMode == 0x8100;
   }, START_MS));
-  CWin32Registry registry;
-  RegistryValue stored;
-  const std::string modelKey = std::string(SettingsStore::PROGRAM_KEY) + "\\" + MODEL;
-  ASSERT_EQ(registry.QueryValue(RegistryHive::CURRENT_USER, modelKey, "PenButon", &stored), 0u);
-  EXPECT_EQ(stored.m_uDword, 0x0100u);
+  // Stored once the driver took it.
+  EXPECT_TRUE(WaitUntil([&] {
+    RegistryValue stored;
+    return registry.QueryValue(RegistryHive::CURRENT_USER, modelKey, "PenButon", &stored) == 0 &&
+           stored.m_uDword == 0x0100u;
+  }, START_MS));
+}
+
+TEST_F(TabrixWineDesktopTest, TheTestDisplayFollowsThePointerAndCloseOnlyHidesIt) {
+  constexpr int MOUSE_FIELD = 1339;  // "Mouse Coordinates"
+  ASSERT_TRUE(DriverShown(true));
+  ASSERT_EQ(Person("click"), "ok");
+  // "Hardware Information(&T)", then in its submenu "Test Information Display...(&T)": the
+  // second key goes to the menu, which holds the keyboard, through the input queue.
+  ASSERT_EQ(Person("menu t"), "ok") << "the menu did not open";
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = 'T';
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  HWND display = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    if ((display = TopWindow(Text(TEST_DISPLAY_CAPTION_ID))) != nullptr) return true;
+    SendInput(2, keys, sizeof keys[0]);
+    return false;
+  }, START_MS));
+  auto shows = [&](int x, int y) {
+    char text[64] = {};
+    GetWindowTextA(GetDlgItem(display, MOUSE_FIELD), text, sizeof text);
+    return std::string(text) == "x=" + std::to_string(x) + ", y=" + std::to_string(y);
+  };
+  for (POINT p : {POINT{300, 200}, POINT{640, 480}}) {
+    SetCursorPos(p.x, p.y);
+    EXPECT_TRUE(WaitUntil([&] { return shows(p.x, p.y); }, START_MS)) << p.x << "," << p.y;
+  }
+  PostMessageA(display, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(display); }, START_MS));
+  EXPECT_TRUE(IsWindow(display)) << "kept for the next opening";
 }
 
 TEST_F(TabrixWineDesktopTest, APanelThatGoesAwayAndComesBackIsFollowedByTheIcon) {
