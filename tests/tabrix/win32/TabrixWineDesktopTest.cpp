@@ -232,6 +232,35 @@ TEST_F(TabrixWineDesktopTest, APageChangedInPropertiesReachesTheDriverAndTheRegi
   }, START_MS));
 }
 
+TEST_F(TabrixWineDesktopTest, OkWithTheServiceStoppedStoresNoButtonTheDriverNeverGot) {
+  constexpr int BUTTON1_LIST = 1122;
+  ASSERT_TRUE(DriverShown(true));
+  CWin32Registry registry;
+  const std::string modelKey = std::string(SettingsStore::PROGRAM_KEY) + "\\" + MODEL;
+  ASSERT_EQ(registry.SetDword(RegistryHive::CURRENT_USER, modelKey, "PenButon", 0x0101), 0u);
+  ASSERT_EQ(Person("click"), "ok");
+  ASSERT_EQ(Person("menu r"), "ok") << "the menu did not open";
+  HWND sheet = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (sheet = TopWindow(Text(PROPERTIES_CAPTION_ID))) != nullptr; }, START_MS));
+  CWinProcess::Run("net stop Pansvc", START_MS);
+  ASSERT_FALSE(ServiceRunning());
+  const auto pages = SendMessageA(PropSheet_GetTabControl(sheet), TCM_GETITEMCOUNT, 0, 0);
+  PropSheet_SetCurSel(sheet, nullptr, pages - 1);
+  HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+  HWND button1 = GetDlgItem(page, BUTTON1_LIST);
+  SendMessageA(button1, CB_SETCURSEL, 0, 0);
+  SendMessageA(page, WM_COMMAND, MAKEWPARAM(BUTTON1_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(button1));
+  PropSheet_PressButton(sheet, PSBTN_OK);
+  EXPECT_TRUE(WaitUntil([] { return !TopWindow(Text(PROPERTIES_CAPTION_ID)); }, START_MS));
+  // The failure shows as the driver-off icon; the program goes on.
+  EXPECT_TRUE(DriverShown(false));
+  RegistryValue stored;
+  ASSERT_EQ(registry.QueryValue(RegistryHive::CURRENT_USER, modelKey, "PenButon", &stored), 0u);
+  EXPECT_EQ(stored.m_uDword, 0x0101u) << "a button value the driver never got is not stored";
+  DWORD code = 0;
+  EXPECT_FALSE(m_tabrix.WaitExit(0, &code));
+}
+
 TEST_F(TabrixWineDesktopTest, TheTestDisplayFollowsThePointerAndCloseOnlyHidesIt) {
   constexpr int MOUSE_FIELD = 1339;  // "Mouse Coordinates"
   ASSERT_TRUE(DriverShown(true));
