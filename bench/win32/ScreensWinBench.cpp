@@ -136,7 +136,7 @@ int main() {
   kv::CWin32StatusDispWindow window(rig.Context(), nullptr);
   HWND dialog = window.Create(nullptr);
   if (!dialog) {
-    std::printf("ERROR OCCURRED: the test display's template is missing\n");
+    std::printf("ERROR OCCURRED: the test display could not be made (no template, or no display)\n");
     return 1;
   }
   const Figures logic = Measure(passes, [&] { window.Logic().Refresh(); });
