@@ -457,6 +457,26 @@ TEST_F(StatusDisplayWin32Test, ServiceModeButtonIsGreyedWhileTheMainWindowIsBusy
   EXPECT_TRUE(IsWindowEnabled(button));
 }
 
+TEST_F(StatusDisplayWin32Test, ManualAreaSetsRatiosAndOffsetsFromTheirOwnFields) {
+  CWin32StatusDispWindow window(StatusContext(), nullptr);
+  HWND dialog = window.Create(nullptr);
+  // X-Pos, X-Start, Y-Pos, Y-Start: the ratios and the offsets of each axis.
+  const char* typed[] = {"1.5", "-12", "0.75", "8"};
+  for (int i = 0; i < 4; ++i) SetWindowTextA(GetDlgItem(dialog, IDC_STATUS_MANUAL_EDIT + i), typed[i]);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_STATUS_SET, BN_CLICKED), 0);
+  SetWindowTextA(GetDlgItem(dialog, IDC_STATUS_MANUAL_EDIT + 3), "eight");
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_STATUS_SET, BN_CLICKED), 0);
+  ASSERT_EQ(m_actions.m_applied.size(), 1u);
+  const CalibrationValues& v = m_actions.m_applied[0];
+  EXPECT_EQ(v.m_dRatioX, 1.5);
+  EXPECT_EQ(v.m_dOffsetX, -12.0);
+  EXPECT_EQ(v.m_dRatioY, 0.75);
+  EXPECT_EQ(v.m_dOffsetY, 8.0);
+  ASSERT_EQ(m_boxes.m_shown.size(), 2u);
+  EXPECT_EQ(m_boxes.m_shown[0].m_sText, "Setting OK!");
+  EXPECT_EQ(m_boxes.m_shown[1].m_sText, "Setting NG!");
+}
+
 TEST_F(StatusDisplayWin32Test, EnterAndEscKeepItAndCloseOnlyHides) {
   CWin32StatusDispWindow window(StatusContext(), nullptr);
   HWND dialog = window.Create(nullptr);
