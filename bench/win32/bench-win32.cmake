@@ -10,3 +10,6 @@ target_link_libraries(kv-bench-tray PRIVATE psapi)
 if(TARGET tabrix)
   add_dependencies(kv-bench-tray tabrix kv-bare-tray)
 endif()
+add_executable(kv-bench-screens-win ${CMAKE_CURRENT_LIST_DIR}/ScreensWinBench.cpp
+               $<TARGET_OBJECTS:kv_tabrix_win32_res>)
+target_link_libraries(kv-bench-screens-win PRIVATE kv_tabrix_win32)

@@ -43,10 +43,11 @@ int32_t OsType() {
   return (*end == '\0' && value >= 0 && value <= 16) ? static_cast<int32_t>(value) : 16;
 }
 
-int RunMessageLoop() {
+int RunMessageLoop(kv::CWin32AppViews& views) {
   MSG msg;
   BOOL got;
   while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
+    if (views.PreTranslateMessage(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
   if (views.MainWindow()) boxes.SetOwner(views.MainWindow()->Handle());
   // A window closed while start-up still ran (a "/Quit" during one of its boxes) leaves
   // nothing to wait for.
-  if (started && !window.Destroyed()) code = RunMessageLoop();
+  if (started && !window.Destroyed()) code = RunMessageLoop(views);
   boxes.SetOwner(nullptr);
   window.OnClose();
   views.DestroyWindows();

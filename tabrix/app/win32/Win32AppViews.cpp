@@ -5,6 +5,9 @@
 #include "tabrix/app/win32/Win32MainWindow.h"
 #include "tabrix/calibration/CalibAutoSetDlg.h"
 #include "tabrix/firmware/AskReleasePasswordDlg.h"
+#include "tabrix/firmware/win32/Win32AskReleasePasswordView.h"
+#include "tabrix/ui/MainWindowScreenHost.h"
+#include "tabrix/ui/win32/Win32SettingsScreens.h"
 #include "tabrix/ui/AboutDlg.h"
 #include "tabrix/ui/GuideMessageDlg.h"
 #include "tabrix/ui/StartGuideDlg.h"
@@ -20,7 +23,14 @@ CWin32AppViews::CWin32AppViews(CAppShell& shell, CWin32HotKeys* hotKeys, CWin32D
 
 CWin32AppViews::~CWin32AppViews() { DestroyWindows(); }
 
-void CWin32AppViews::DestroyWindows() { m_pMainWindow.reset(); }
+void CWin32AppViews::DestroyWindows() {
+  // The screens first: the test display's logic reaches the main window through its host.
+  m_pScreens.reset();
+  m_pScreenHost.reset();
+  m_pMainWindow.reset();
+}
+
+bool CWin32AppViews::PreTranslateMessage(MSG* msg) { return m_pScreens && m_pScreens->PreTranslateMessage(msg); }
 
 bool CWin32AppViews::CreateMainWindow(CCalibrationWnd& window) {
   m_pWindow = &window;
@@ -30,6 +40,8 @@ bool CWin32AppViews::CreateMainWindow(CCalibrationWnd& window) {
     return false;
   }
   window.OnCreate(*m_pMainWindow);
+  m_pScreenHost = std::make_unique<CMainWindowScreenHost>(m_shell, window);
+  m_pScreens = std::make_unique<CWin32SettingsScreens>(m_shell, *m_pScreenHost, *this);
   return true;
 }
 
@@ -72,23 +84,29 @@ void CWin32AppViews::ShowAutoSet(int preset) {
   label.Run();
 }
 
-// Not shown here: the windows of other areas (the screen-saver question of the firmware
-// area, the property sheet and test display of the settings screens, the calibration
-// selection). Until their Win32 views are wired in, each behaves as with nobody at the
-// screen: the question takes its default answer, the sheet counts as cancelled, the
-// selection as cancelled, and the test display does not open.
-
 int CWin32AppViews::AskReleasePassword(bool* dontShowAgain) {
   CAskReleasePasswordDlg logic(m_shell.Strings(), m_shell.Title());
+  // Without its template the question keeps its default answer, as with nobody at the screen.
+  CWin32AskReleasePasswordView view(logic);
+  view.RunModal(m_pMainWindow ? m_pMainWindow->Handle() : nullptr);
   *dontShowAgain = logic.DontShowAgain();
   return logic.Result();
 }
 
-bool CWin32AppViews::ShowProperties() { return false; }
+bool CWin32AppViews::ShowProperties() {
+  return m_pScreens && m_pScreens->ShowProperties(m_pMainWindow ? m_pMainWindow->Handle() : nullptr);
+}
 
-void CWin32AppViews::ShowTestDisplay() {}
+void CWin32AppViews::ShowTestDisplay() {
+  if (m_pScreens) m_pScreens->ShowTestDisplay();
+}
 
-void CWin32AppViews::EnableServiceModeButton(bool) {}
+void CWin32AppViews::EnableServiceModeButton(bool enabled) {
+  if (m_pScreens) m_pScreens->EnableServiceModeButton(enabled);
+}
+
+// Not shown here: the calibration selection of the calibration area. Until its Win32 view
+// is wired in, it behaves as with nobody at the screen: cancelled.
 
 bool CWin32AppViews::RunCalibrationSelection(SelectionResult*) { return false; }
 

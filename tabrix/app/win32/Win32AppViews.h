@@ -1,9 +1,10 @@
 #pragma once
 // The windows of the tray program on Windows: the hidden main window, the banners, the
-// version box. The settings screens, the calibration selection and the screen-saver
-// question are windows of their own areas; until they are wired in here they show nothing
-// and take their default answer (see "Not shown here" in the .cpp), as an unattended
-// run does.
+// version box, the screen-saver question and the settings screens. The calibration
+// selection is a window of its own area; until it is wired in here it shows nothing and
+// counts as cancelled (see "Not shown here" in the .cpp), as an unattended run does.
+#include <windows.h>
+
 #include <memory>
 
 #include "tabrix/app/AppShell.h"
@@ -15,6 +16,8 @@ class CWin32Banner;
 class CWin32Display;
 class CWin32HotKeys;
 class CWin32MainWindow;
+class CMainWindowScreenHost;
+class CWin32SettingsScreens;
 
 class CWin32AppViews final : public AppViews {
  public:
@@ -39,12 +42,19 @@ class CWin32AppViews final : public AppViews {
   const CWin32Banner* StartGuide() const { return m_pStartGuide; }
   // Closes the main window's view while the window logic still exists.
   void DestroyWindows();
+  // The message loop hands each message here first: true when a modeless screen (the
+  // test display) took it as its dialog key, and it must not be dispatched again.
+  bool PreTranslateMessage(MSG* msg);
+  // Null until the main window exists.
+  CWin32SettingsScreens* Screens() const { return m_pScreens.get(); }
 
  private:
   CAppShell& m_shell;
   CWin32HotKeys* m_pHotKeys;
   CWin32Display* m_pDisplay;
   std::unique_ptr<CWin32MainWindow> m_pMainWindow;
+  std::unique_ptr<CMainWindowScreenHost> m_pScreenHost;
+  std::unique_ptr<CWin32SettingsScreens> m_pScreens;
   CWin32Banner* m_pStartGuide = nullptr;  // while one is shown
   CCalibrationWnd* m_pWindow = nullptr;
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
 
 #include <chrono>
 #include <fstream>
@@ -18,6 +20,8 @@
 #include "platform/win32/Win32Registry.h"
 #include "resources/StringTable.h"
 #include "tabrix/app/SettingsStore.h"
+#include "common/DriverSettings.h"
+#include "sim/ControlChannelClient.h"
 #include "tabrix/driverlink/DriverSharedData.h"
 #include "tests/win32/WinProcess.h"
 
@@ -28,6 +32,8 @@ constexpr int START_MS = 60000;
 constexpr const char* MODEL = "VT-R700A";
 constexpr uint32_t ABOUT_CAPTION_ID = 61000;
 constexpr uint32_t SECOND_INSTANCE_CAPTION_ID = 57356;
+constexpr uint32_t PROPERTIES_CAPTION_ID = 57670;
+constexpr uint32_t TEST_DISPLAY_CAPTION_ID = 61140;
 
 bool WaitUntil(const std::function<bool()>& ready, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -181,6 +187,112 @@ TEST_F(TabrixWineDesktopTest, AStoppedServiceShowsTheDriverOffIconUntilItIsBack)
   EXPECT_TRUE(DriverShown(false));
   ASSERT_TRUE(StartPansvc());
   EXPECT_TRUE(DriverShown(true));
+}
+
+// The driver stand-in's settings record as its control channel reports it.
+bool DriverRecord(DriverSettings* settings) {
+  CControlChannelClient control;
+  if (!control.Connect(CPaths::FromEnvironment().PipePath("kvtpd700.ctl"))) return false;
+  const std::string hex = control("settings");
+  if (hex.size() != 2 * DriverSettings::SIZE) return false;
+  std::vector<uint8_t> bytes(DriverSettings::SIZE);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+  return DriverSettings::Decode(bytes, settings);
+}
+
+TEST_F(TabrixWineDesktopTest, APageChangedInPropertiesReachesTheDriverAndTheRegistryOnOk) {
+  constexpr int BUTTON1_LIST = 1122;
+  ASSERT_TRUE(DriverShown(true));
+  // The sheet reads what is stored when it opens: button 1 RightClick, button 2 the link.
+  CWin32Registry registry;
+  const std::string modelKey = std::string(SettingsStore::PROGRAM_KEY) + "\\" + MODEL;
+  ASSERT_EQ(registry.SetDword(RegistryHive::CURRENT_USER, modelKey, "PenButon", 0x0101), 0u);
+  ASSERT_EQ(Person("click"), "ok");
+  ASSERT_EQ(Person("menu r"), "ok") << "the menu did not open";  // "Properties...(&R)"
+  HWND sheet = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (sheet = TopWindow(Text(PROPERTIES_CAPTION_ID))) != nullptr; }, START_MS));
+  // The operation page is the last one, whatever the touch mode put before it.
+  const auto pages = SendMessageA(PropSheet_GetTabControl(sheet), TCM_GETITEMCOUNT, 0, 0);
+  ASSERT_GE(pages, 1);
+  PropSheet_SetCurSel(sheet, nullptr, pages - 1);
+  HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+  HWND button1 = GetDlgItem(page, BUTTON1_LIST);
+  // "Function Button 1" from "RightClick" to "Disable", as a person picks it.
+  ASSERT_EQ(SendMessageA(button1, CB_GETCURSEL, 0, 0), 1);
+  SendMessageA(button1, CB_SETCURSEL, 0, 0);
+  SendMessageA(page, WM_COMMAND, MAKEWPARAM(BUTTON1_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(button1));
+  PropSheet_PressButton(sheet, PSBTN_OK);
+  EXPECT_TRUE(WaitUntil([] { return !TopWindow(Text(PROPERTIES_CAPTION_ID)); }, START_MS));
+  EXPECT_TRUE(WaitUntil([] {
+    DriverSettings s;
+    return DriverRecord(&s) && s.m_uPenButtonMode == 0x8100;
+  }, START_MS));
+  // Stored once the driver took it.
+  EXPECT_TRUE(WaitUntil([&] {
+    RegistryValue stored;
+    return registry.QueryValue(RegistryHive::CURRENT_USER, modelKey, "PenButon", &stored) == 0 &&
+           stored.m_uDword == 0x0100u;
+  }, START_MS));
+}
+
+TEST_F(TabrixWineDesktopTest, OkWithTheServiceStoppedStoresNoButtonTheDriverNeverGot) {
+  constexpr int BUTTON1_LIST = 1122;
+  ASSERT_TRUE(DriverShown(true));
+  CWin32Registry registry;
+  const std::string modelKey = std::string(SettingsStore::PROGRAM_KEY) + "\\" + MODEL;
+  ASSERT_EQ(registry.SetDword(RegistryHive::CURRENT_USER, modelKey, "PenButon", 0x0101), 0u);
+  ASSERT_EQ(Person("click"), "ok");
+  ASSERT_EQ(Person("menu r"), "ok") << "the menu did not open";
+  HWND sheet = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (sheet = TopWindow(Text(PROPERTIES_CAPTION_ID))) != nullptr; }, START_MS));
+  CWinProcess::Run("net stop Pansvc", START_MS);
+  ASSERT_FALSE(ServiceRunning());
+  const auto pages = SendMessageA(PropSheet_GetTabControl(sheet), TCM_GETITEMCOUNT, 0, 0);
+  PropSheet_SetCurSel(sheet, nullptr, pages - 1);
+  HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+  HWND button1 = GetDlgItem(page, BUTTON1_LIST);
+  SendMessageA(button1, CB_SETCURSEL, 0, 0);
+  SendMessageA(page, WM_COMMAND, MAKEWPARAM(BUTTON1_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(button1));
+  PropSheet_PressButton(sheet, PSBTN_OK);
+  EXPECT_TRUE(WaitUntil([] { return !TopWindow(Text(PROPERTIES_CAPTION_ID)); }, START_MS));
+  // The failure shows as the driver-off icon; the program goes on.
+  EXPECT_TRUE(DriverShown(false));
+  RegistryValue stored;
+  ASSERT_EQ(registry.QueryValue(RegistryHive::CURRENT_USER, modelKey, "PenButon", &stored), 0u);
+  EXPECT_EQ(stored.m_uDword, 0x0101u) << "a button value the driver never got is not stored";
+  DWORD code = 0;
+  EXPECT_FALSE(m_tabrix.WaitExit(0, &code));
+}
+
+TEST_F(TabrixWineDesktopTest, TheTestDisplayFollowsThePointerAndCloseOnlyHidesIt) {
+  constexpr int MOUSE_FIELD = 1339;  // "Mouse Coordinates"
+  ASSERT_TRUE(DriverShown(true));
+  ASSERT_EQ(Person("click"), "ok");
+  // "Hardware Information(&T)", then in its submenu "Test Information Display...(&T)": the
+  // second key goes to the menu, which holds the keyboard, through the input queue.
+  ASSERT_EQ(Person("menu t"), "ok") << "the menu did not open";
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = 'T';
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  HWND display = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    if ((display = TopWindow(Text(TEST_DISPLAY_CAPTION_ID))) != nullptr) return true;
+    SendInput(2, keys, sizeof keys[0]);
+    return false;
+  }, START_MS));
+  auto shows = [&](int x, int y) {
+    char text[64] = {};
+    GetWindowTextA(GetDlgItem(display, MOUSE_FIELD), text, sizeof text);
+    return std::string(text) == "x=" + std::to_string(x) + ", y=" + std::to_string(y);
+  };
+  for (POINT p : {POINT{300, 200}, POINT{640, 480}}) {
+    SetCursorPos(p.x, p.y);
+    EXPECT_TRUE(WaitUntil([&] { return shows(p.x, p.y); }, START_MS)) << p.x << "," << p.y;
+  }
+  PostMessageA(display, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(display); }, START_MS));
+  EXPECT_TRUE(IsWindow(display)) << "kept for the next opening";
 }
 
 TEST_F(TabrixWineDesktopTest, APanelThatGoesAwayAndComesBackIsFollowedByTheIcon) {

@@ -3,7 +3,7 @@
 # alone.
 add_executable(tabrix_wine_desktop_test ${CMAKE_CURRENT_LIST_DIR}/TabrixWineDesktopTest.cpp
                ${CMAKE_SOURCE_DIR}/tests/win32/WinProcess.cpp)
-target_link_libraries(tabrix_wine_desktop_test PRIVATE kv_tabrix kv_platform GTest::gtest_main)
+target_link_libraries(tabrix_wine_desktop_test PRIVATE kv_tabrix kv_platform kv_sim_control_client GTest::gtest_main)
 target_compile_definitions(tabrix_wine_desktop_test PRIVATE
                            KV_TRAY_PERSON="${CMAKE_CURRENT_LIST_DIR}/tray-person.sh")
 add_dependencies(tabrix_wine_desktop_test tabrix pansvc kvtpd-sim panel-sim)
