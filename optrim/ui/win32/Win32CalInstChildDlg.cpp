@@ -136,7 +136,7 @@ void CWin32CalInstChildDlg::MoveTo(int left, int top) {
   if (m_hWnd) SetWindowPos(m_hWnd, HWND_TOP, left, top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void CWin32CalInstChildDlg::Paint(HDC dc) {
+void CWin32CalInstChildDlg::OnPaint(HDC dc) {
   RECT client{};
   GetClientRect(m_hWnd, &client);
   FillRect(dc, &client, m_hBackground);
@@ -155,16 +155,7 @@ INT_PTR CWin32CalInstChildDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case WM_INITDIALOG: return FALSE;
     case WM_ERASEBKGND:
-      // The whole panel is filled when painted: no flicker while the coordinates change.
-      SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, 1);
-      return TRUE;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(m_hWnd, &ps);
-      Paint(dc);
-      EndPaint(m_hWnd, &ps);
-      return TRUE;
-    }
+    case WM_PAINT: return PaintMessage(message, wParam, nullptr);
     case WM_DRAWITEM:
       m_button.Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), m_hText);
       return TRUE;

@@ -41,7 +41,7 @@ class CWin32CalInstChildDlg final : public CWin32Dialog {
   HFONT FontOf(PanelLineRole role) const;
   int Measure(HDC dc, const Line& line, int width) const;
   void Layout(const CCalInstPanel& panel);
-  void Paint(HDC dc);
+  void OnPaint(HDC dc) override;
 
   CommandSink m_sink;
   CWin32MyColorButton m_button;

@@ -127,7 +127,7 @@ void CWin32CalScreenDlg::CloseWindow() {
   ShowWindow(m_hWnd, SW_HIDE);
 }
 
-void CWin32CalScreenDlg::Paint(HDC dc) {
+void CWin32CalScreenDlg::OnPaint(HDC dc) {
   const CCalScreen& s = *m_pLogic;
   for (size_t i = 0; i < s.Marks().size() && i < s.MarkPaints().size(); ++i) {
     if (static_cast<int>(i) == s.MarkerIndex() || s.MarkPaints()[i] == MARK_NONE) continue;
@@ -137,7 +137,7 @@ void CWin32CalScreenDlg::Paint(HDC dc) {
 }
 
 INT_PTR CWin32CalScreenDlg::OnMessage(UINT message, WPARAM wParam, LPARAM) {
-  if (!m_pLogic) return message == WM_INITDIALOG ? FALSE : FALSE;
+  if (!m_pLogic) return FALSE;  // still being made
   switch (message) {
     case WM_TIMER:
       if (wParam == TIMER_POLL && !m_pLogic->Closed()) m_pLogic->OnTimer();
@@ -150,21 +150,8 @@ INT_PTR CWin32CalScreenDlg::OnMessage(UINT message, WPARAM wParam, LPARAM) {
       if (m_hWnd && IsWindowVisible(m_hWnd)) SetFocus(m_hWnd);
       return TRUE;
     case WM_KEYDOWN: RecordKey(wParam, true); return TRUE;
-    case WM_ERASEBKGND: {
-      RECT r{};
-      GetClientRect(m_hWnd, &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, 1);
-      return TRUE;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(m_hWnd, &ps);
-      Paint(dc);
-      EndPaint(m_hWnd, &ps);
-      return TRUE;
-    }
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_ERASEBKGND:
+    case WM_PAINT: return PaintMessage(message, wParam, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     case WM_CLOSE:
       // Alt+F4 closes the run like the cancel key.
       if (!m_pLogic->Closed()) m_pLogic->OnPanelButton(PANEL_COMMAND_CANCEL);

@@ -48,7 +48,7 @@ class CWin32CalScreenDlg final : public CWin32Dialog, public CalScreenView {
   static constexpr UINT_PTR TIMER_POLL = 1;
   void RecordKey(WPARAM virtualKey, bool down);
   void PlaceChildren();
-  void Paint(HDC dc);
+  void OnPaint(HDC dc) override;
   void SetCursorHidden(bool hidden);
 
   SensorLink& m_device;

@@ -1,13 +1,6 @@
 #include "optrim/ui/win32/Win32CalTouchPointChildDlg.h"
 
-// GDI+ wants min and max as the Windows macros have them.
-#include <algorithm>
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
-#include <objidl.h>
-#include <gdiplus.h>
+#include "optrim/ui/win32/GdiPlus.h"
 
 #include "optrim/ui/CalInstPanel.h"
 #include "optrim/ui/win32/OptrimResourceIds.h"
@@ -72,26 +65,16 @@ void CWin32CalTouchPointChildDlg::PaintMark(HDC dc, int state, int frame, int x,
   }
 }
 
+void CWin32CalTouchPointChildDlg::OnPaint(HDC dc) { PaintMark(dc, m_iState, m_iFrame, SIZE / 2, SIZE / 2); }
+
 INT_PTR CWin32CalTouchPointChildDlg::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: return FALSE;
     case WM_TIMER:
       if (wParam == TIMER_FRAME) NextFrame();
       return TRUE;
-    case WM_ERASEBKGND: {
-      RECT r{};
-      GetClientRect(m_hWnd, &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, 1);
-      return TRUE;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(m_hWnd, &ps);
-      PaintMark(dc, m_iState, m_iFrame, SIZE / 2, SIZE / 2);
-      EndPaint(m_hWnd, &ps);
-      return TRUE;
-    }
+    case WM_ERASEBKGND:
+    case WM_PAINT: return PaintMessage(message, wParam, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     default: return FALSE;
   }
 }

@@ -22,6 +22,7 @@ class CWin32CalTouchPointChildDlg final : public CWin32Dialog {
 
  protected:
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnPaint(HDC dc) override;
 
  private:
   static constexpr UINT_PTR TIMER_FRAME = 1;

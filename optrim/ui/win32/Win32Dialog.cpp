@@ -22,6 +22,23 @@ void CWin32Dialog::DestroyWindowNow() {
   DestroyWindow(window);
 }
 
+INT_PTR CWin32Dialog::PaintMessage(UINT message, WPARAM wParam, HBRUSH brush) {
+  if (message == WM_ERASEBKGND) {
+    if (brush) {
+      RECT r{};
+      GetClientRect(m_hWnd, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+    }
+    SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, 1);
+    return TRUE;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(m_hWnd, &ps);
+  OnPaint(dc);
+  EndPaint(m_hWnd, &ps);
+  return TRUE;
+}
+
 INT_PTR CALLBACK CWin32Dialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CWin32Dialog* self = nullptr;
   if (message == WM_INITDIALOG) {

@@ -21,6 +21,10 @@ class CWin32Dialog {
   void DestroyWindowNow();
   // The dialog procedure's answer: TRUE when handled (and for WM_INITDIALOG, focus set).
   virtual INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // WM_ERASEBKGND and WM_PAINT: the background filled with brush (null: OnPaint paints it
+  // all, so nothing flickers), then OnPaint.
+  INT_PTR PaintMessage(UINT message, WPARAM wParam, HBRUSH brush);
+  virtual void OnPaint(HDC dc) { (void)dc; }
 
   HWND m_hWnd = nullptr;
 

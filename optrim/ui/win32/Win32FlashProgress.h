@@ -25,6 +25,7 @@ class CWin32FlashProgress final : public CWin32Dialog, public FlashProgress {
 
  private:
   static void PumpWithoutInput();
+  void FitText();
 
   HWND m_hOwner;
   std::string m_sText;

@@ -3,13 +3,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <algorithm>
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
-#include <objidl.h>
-#include <gdiplus.h>
 
 #include <cstdio>
 #include <memory>
@@ -19,6 +12,7 @@ using std::min;
 #include "optrim/ui/OptrimLanguage.h"
 #include "optrim/ui/OptrimStrings.h"
 #include "optrim/ui/TevraStart.h"
+#include "optrim/ui/win32/GdiPlus.h"
 #include "optrim/ui/win32/Win32MainDlg.h"
 #include "optrim/ui/win32/Win32MessageBoxHost.h"
 #include "platform/Clock.h"

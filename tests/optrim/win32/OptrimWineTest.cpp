@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -129,20 +130,32 @@ class OptrimWineTest : public ::testing::Test {
                  " 12 12");
   }
   // Holds a finger near (x, y), with a little wobble, until Enter takes the point; lifts it.
+  // The finger stays on from a thread of its own: starting xdotool takes Wine a second or
+  // more on a loaded machine, and a hold with such a gap would start again.
   void TakePoint(int k, int total, int x, int y) {
     const std::string n = "/" + std::to_string(total);
     ASSERT_TRUE(WaitTrace("-> COLLECTING points " + std::to_string(k) + n, WAIT_MS)) << "mark " << k << Trace();
     if (k == 0) Shot("mark0");
     const std::string accepted = "-> ACCEPTED points " + std::to_string(k + 1) + n;
+    std::atomic<bool> holding{true};
+    std::atomic<bool> touchFailed{false};
+    std::thread finger([&] {
+      for (int i = 0; holding; ++i) {
+        if (Touch(x + (i % 3) * 7 - 7, y + (i % 2) * 9) != "ok") touchFailed = true;
+        std::this_thread::sleep_for(40ms);
+      }
+    });
     const auto start = SteadyClock::now();
-    bool pressed = false;
-    for (int i = 0; Trace().find(accepted) == std::string::npos; ++i) {
-      ASSERT_LT(SteadyClock::now() - start, 30s) << "mark " << k << " never taken\n" << Trace();
-      ASSERT_EQ(Touch(x + (i % 3) * 7 - 7, y + (i % 2) * 9), "ok");
+    bool taken = false;
+    while (!taken && SteadyClock::now() - start < 30s && !touchFailed) {
       // Past the lockout of the move, with a complete hold: Enter takes it.
-      if (!pressed && SteadyClock::now() - start > 900ms) pressed = KeyTo("^Optrim Calibration Screen$", "Return");
-      std::this_thread::sleep_for(40ms);
+      if (SteadyClock::now() - start > 900ms) KeyTo("^Optrim Calibration Screen$", "Return");
+      taken = WaitTrace(accepted, 1000);
     }
+    holding = false;
+    finger.join();
+    ASSERT_TRUE(taken) << "mark " << k << " never taken" << (m_optrim.Running() ? "" : " (optrim.exe has ended)") << "\n" << Trace();
+    ASSERT_FALSE(touchFailed);
     ASSERT_EQ(m_ctl("release"), "ok");
   }
   static std::vector<long> Numbers(const std::string& text) {
@@ -172,6 +185,15 @@ TEST_F(OptrimWineTest, PreciseRunOf25TouchesEndsInTheSensorsFlash) {
   ASSERT_TRUE(WaitTrace("box \" Set Manually (25 Points)\"", WAIT_MS)) << Trace();
   Shot("question");
   ASSERT_TRUE(KeyTo("^ Set Manually \\(25 Points\\)$", "Return"));
+  // The wait shows its progress, above the screen, titled with the program's caption.
+  HWND progress = nullptr;
+  for (const auto until = SteadyClock::now() + 10s; !progress && SteadyClock::now() < until;) {
+    HWND w = FindWindowA(nullptr, " Calibration");
+    if (w && IsWindowVisible(w)) progress = w;
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_NE(progress, nullptr) << "no progress shown while the flash is written";
+  Shot("flashing");
   ASSERT_TRUE(WaitTrace("CCalScreen: flash written", WAIT_MS)) << Trace();
   Shot("verdict");
   ASSERT_TRUE(KeyTo("^ Set Manually \\(25 Points\\)$", "Return"));
