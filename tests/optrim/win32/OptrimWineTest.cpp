@@ -255,5 +255,16 @@ TEST_F(OptrimWineTest, SensorPulledDuringCollectionEndsTheRunAsLost) {
   EXPECT_EQ(m_ctl("flashed"), "0");
 }
 
+TEST_F(OptrimWineTest, UnattendedRunWithoutASensorSaysSoAndEnds) {
+  ASSERT_EQ(m_ctl("unplug"), "ok");
+  ASSERT_TRUE(m_optrim.Start("-p optrim_wine_none.ini", m_sTrace));
+  // Every model is tried four times before the box, captioned with the run it was for.
+  ASSERT_TRUE(WaitTrace("box \" Set Manually (25 Points)\"", WAIT_MS)) << Trace();
+  Shot("no-sensor");
+  ASSERT_TRUE(KeyTo("^ Set Manually \\(25 Points\\)$", "Return"));
+  EXPECT_EQ(m_optrim.WaitExit(WAIT_MS), OPTRIM_EXIT_NO_SENSOR) << Trace();
+  EXPECT_NE(Trace().find("Touch Sensor could not be found."), std::string::npos) << Trace();
+}
+
 }  // namespace
 }  // namespace kv
