@@ -11,11 +11,13 @@ gtest_discover_tests(optrim_wine_test
   PROPERTIES LABELS winedesktop TIMEOUT 300 FIXTURES_REQUIRED wine_display RESOURCE_LOCK "wine_keyboard;optrim_mutex"
              ENVIRONMENT "DISPLAY=${kv_wine_display}")
 
-# The views in this process, with the program's own dialog templates.
+# The views in this process, with the program's own dialog templates. Their windows cover
+# part of the screen, so no test that clicks or types runs meanwhile.
 add_executable(optrim_views_wine_test ${CMAKE_CURRENT_LIST_DIR}/OptrimViewsWineTest.cpp
                $<TARGET_OBJECTS:kv_optrim_win32_res>)
 target_link_libraries(optrim_views_wine_test PRIVATE kv_optrim_win32 GTest::gtest_main)
 target_include_directories(optrim_views_wine_test PRIVATE ${CMAKE_SOURCE_DIR})
 gtest_discover_tests(optrim_views_wine_test
   DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-  PROPERTIES LABELS winedesktop TIMEOUT 120 FIXTURES_REQUIRED wine_display ENVIRONMENT "DISPLAY=${kv_wine_display}")
+  PROPERTIES LABELS winedesktop TIMEOUT 120 FIXTURES_REQUIRED wine_display RESOURCE_LOCK wine_keyboard
+             ENVIRONMENT "DISPLAY=${kv_wine_display}")
