@@ -255,6 +255,29 @@ TEST_F(OptrimWineTest, SensorPulledDuringCollectionEndsTheRunAsLost) {
   EXPECT_EQ(m_ctl("flashed"), "0");
 }
 
+// Pulled while the sensor writes its flash: the wait ends in the failure verdict, never in
+// "Writing Complete.", and the run says the write failed.
+TEST_F(OptrimWineTest, SensorPulledDuringTheFlashWaitIsAFailedWrite) {
+  ASSERT_TRUE(m_optrim.Start("-b optrim_wine_none.ini", m_sTrace));
+  // Marks round the screen: top-left, bottom-left, bottom-right, top-right.
+  const int xs[] = {-15000, -15000, 15000, 15000}, ys[] = {3000, 27000, 27000, 3000};
+  for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(TakePoint(k, 4, xs[k], ys[k]));
+  ASSERT_TRUE(WaitTrace("COMPUTING -> DONE", WAIT_MS)) << Trace();
+  ASSERT_TRUE(KeyTo("^Optrim Calibration Screen$", "y"));
+  ASSERT_TRUE(WaitTrace("box \" Set Manually (4 Points)\"", WAIT_MS)) << Trace();
+  ASSERT_TRUE(KeyTo("^ Set Manually \\(4 Points\\)$", "Return"));
+  for (const auto until = SteadyClock::now() + 10s; !FindWindowA(nullptr, " Calibration");) {
+    ASSERT_LT(SteadyClock::now(), until) << "no flash wait\n" << Trace();
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(m_ctl("unplug"), "ok");
+  ASSERT_TRUE(WaitTrace("CCalScreen: flash ", WAIT_MS)) << Trace();
+  EXPECT_EQ(Trace().find("CCalScreen: flash written"), std::string::npos) << Trace();
+  Shot("verdict");
+  ASSERT_TRUE(KeyTo("^ Set Manually \\(4 Points\\)$", "Return"));
+  EXPECT_EQ(m_optrim.WaitExit(WAIT_MS), OPTRIM_EXIT_FLASH_FAILED) << Trace();
+}
+
 TEST_F(OptrimWineTest, UnattendedRunWithoutASensorSaysSoAndEnds) {
   ASSERT_EQ(m_ctl("unplug"), "ok");
   ASSERT_TRUE(m_optrim.Start("-p optrim_wine_none.ini", m_sTrace));
