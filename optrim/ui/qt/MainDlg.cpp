@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "optrim/ui/qt/OptrimContext.h"
+#include "optrim/ui/OptrimContext.h"
 
 namespace kv {
 

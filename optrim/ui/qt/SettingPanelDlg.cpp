@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "optrim/ui/OptrimStrings.h"
-#include "optrim/ui/qt/OptrimContext.h"
+#include "optrim/ui/OptrimContext.h"
 #include "optrim/ui/qt/OptrimIcon.h"
 
 namespace kv {

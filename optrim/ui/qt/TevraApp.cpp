@@ -7,7 +7,7 @@
 #include "optrim/ui/OptrimStrings.h"
 #include "optrim/ui/TevraStart.h"
 #include "optrim/ui/qt/MainDlg.h"
-#include "optrim/ui/qt/OptrimContext.h"
+#include "optrim/ui/OptrimContext.h"
 #include "optrim/ui/qt/QtMessageBoxHost.h"
 #include "platform/Clock.h"
 #include "platform/HidBus.h"

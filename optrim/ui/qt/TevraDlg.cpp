@@ -9,7 +9,7 @@
 #include "optrim/device/TouchDevFactory.h"
 #include "optrim/ui/Format.h"
 #include "optrim/ui/OptrimStrings.h"
-#include "optrim/ui/qt/OptrimContext.h"
+#include "optrim/ui/OptrimContext.h"
 #include "optrim/ui/qt/OptrimIcon.h"
 
 #ifndef KV_VERSION

@@ -13,7 +13,7 @@
 #include "optrim/ui/qt/CalInstChildDlg.h"
 #include "optrim/ui/qt/CalScreenDlg.h"
 #include "optrim/ui/qt/MyColorButton.h"
-#include "optrim/ui/qt/OptrimContext.h"
+#include "optrim/ui/OptrimContext.h"
 #include "optrim/ui/qt/TevraDlg.h"
 #include "tests/optrim/OptrimUiFakes.h"
 
