@@ -22,7 +22,8 @@ case $action in
       start_desktop "$@"
       exit 0
     fi
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: a server whose last client leaves would otherwise reset and refuse the next.
+    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     echo $! >"$pidfile"
     # Ready once it answers; a server that cannot start ends the wait at once.
     for _ in $(seq 1 200); do
