@@ -44,15 +44,17 @@ CWin32CalibrationScreen::CWin32CalibrationScreen(CCalibrationSurface& logic,
   SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
   // A static without SS_NOTIFY lets clicks through: touches on the panel are touches on
   // the screen.
-  m_hPanel = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_SUNKEN, 0, 0,
-                             0, 0, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(CONTROL_ID)),
-                             GetModuleHandleA(nullptr), nullptr);
+  m_hPanel = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_SUNKEN, 0, 0, 0, 0,
+                             m_hWnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+  m_hText = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
+                            0, 0, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(CONTROL_ID)),
+                            GetModuleHandleA(nullptr), nullptr);
   // A face name from a language module is at most LF_FACESIZE - 1 characters.
   const std::string face = fontName.substr(0, LF_FACESIZE - 1);
   m_hFont = CreateFontA(FontHeight(CCalibrationSurface::FONT_POINTS), 0, 0, 0, FW_NORMAL, FALSE,
                         FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face.c_str());
-  if (m_hPanel && m_hFont) SendMessageA(m_hPanel, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
+  if (m_hText && m_hFont) SendMessageA(m_hText, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
   PlacePanel();
 }
 
@@ -103,9 +105,14 @@ LRESULT CWin32CalibrationScreen::OnMessage(UINT message, WPARAM wParam, LPARAM l
 }
 
 void CWin32CalibrationScreen::PlacePanel() {
-  if (!m_hPanel) return;
+  if (!m_hPanel || !m_hText) return;
+  constexpr int margin = 8;
   const ScreenRect r = m_logic.Geometry().MessagePanel();
   MoveWindow(m_hPanel, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  MoveWindow(m_hText, r.left + margin, r.top + margin, r.right - r.left - 2 * margin,
+             r.bottom - r.top - 2 * margin, TRUE);
+  // The text lies over the frame: drawn after it, it is not painted over.
+  SetWindowPos(m_hText, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CWin32CalibrationScreen::ShowMaximized() {
@@ -143,7 +150,7 @@ void CWin32CalibrationScreen::SetCursorHidden(bool hidden) {
 }
 
 void CWin32CalibrationScreen::SetMessage(const std::string& text) {
-  if (m_hPanel) SetWindowTextA(m_hPanel, text.c_str());
+  if (m_hText) SetWindowTextA(m_hText, text.c_str());
 }
 
 double CWin32CalibrationScreen::MillimetresPerPixel() const {

@@ -35,7 +35,8 @@ class CWin32CalibrationScreen final : public CalibrationSurfaceView {
 
   // Null when the window could not be made (no desktop).
   HWND Handle() const { return m_hWnd; }
-  HWND Panel() const { return m_hPanel; }
+  // The panel's text control.
+  HWND Panel() const { return m_hText; }
   bool CursorHidden() const { return m_bCursorHidden; }
 
  private:
@@ -48,7 +49,8 @@ class CWin32CalibrationScreen final : public CalibrationSurfaceView {
 
   CCalibrationSurface& m_logic;
   HWND m_hWnd = nullptr;
-  HWND m_hPanel = nullptr;
+  HWND m_hPanel = nullptr;  // the sunken frame
+  HWND m_hText = nullptr;   // the text, inset from the frame
   HFONT m_hFont = nullptr;
   bool m_bCursorHidden = false;
 };

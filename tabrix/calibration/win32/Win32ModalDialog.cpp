@@ -32,6 +32,9 @@ INT_PTR CALLBACK CWin32ModalDialog::Procedure(HWND dialog, UINT message, WPARAM 
   if (message == WM_APP && self->m_opened) {
     auto opened = std::move(self->m_opened);
     self->m_opened = nullptr;
+    // The modal loop shows the dialog once its queue is empty; a handler that pumps on its
+    // own would keep it hidden.
+    ShowWindow(dialog, SW_SHOW);
     opened(dialog);
     return TRUE;
   }

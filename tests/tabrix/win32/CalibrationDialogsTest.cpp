@@ -40,14 +40,6 @@ void Click(HWND dialog, int control) {
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
 }
 
-// With KV_LOOK_MS set, an opened dialog stays up that long for a screenshot.
-void HoldForLook() {
-  const char* ms = getenv("KV_LOOK_MS");
-  if (!ms) return;
-  const DWORD until = GetTickCount() + static_cast<DWORD>(atoi(ms));
-  test::CCalibrationViewRig::PumpUntil([until] { return GetTickCount() >= until; }, atoi(ms) + 1000);
-}
-
 class CalibrationDialogsTest : public ::testing::Test, public test::CCalibrationViewRig {
  protected:
   // Opens the selection; `inside` runs in its modal loop and must end it.

@@ -72,6 +72,7 @@ TEST_F(CalibrationSurfaceViewTest, TheDueCrossIsRedAndMovesOnWithEachTouch) {
     SCOPED_TRACE(due);
     for (int i = 0; i < CCalibrationGeometry::TARGET_COUNT; ++i)
       EXPECT_EQ(PixelAt(g.Centre(i)), i == due ? RGB(255, 0, 0) : RGB(0, 0, 0)) << "cross " << i;
+    if (due == 1) HoldForLook();
     if (due < 3) Touch(due);
   }
 }
@@ -89,6 +90,7 @@ TEST_F(CalibrationSurfaceViewTest, FourTouchesAndYesApplyStoreAndAskToKeep) {
   EXPECT_FALSE(m_screen->CursorHidden());
   // The new values wait for their keep; Enter on the box keeps them.
   ASSERT_TRUE(IsWindowVisible(m_keep->Handle()));
+  HoldForLook();
   SendMessageA(m_keep->Handle(), WM_COMMAND, IDOK, 0);
   EXPECT_FALSE(IsWindowVisible(m_keep->Handle()));
   EXPECT_FALSE(Surface().KeepOrRevert().Counting());

@@ -4,6 +4,7 @@
 // the resolution notice are the real windows on the Wine display.
 #include <windows.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -112,6 +113,15 @@ class CCalibrationViewRig {
   // Pumps this thread's messages (the windows' timers and paints) until done holds.
   static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     return CMessageWindow::PumpUntil(done, timeoutMs);
+  }
+
+  // With KV_LOOK_MS set, what shows stays up that long for a person to take a screenshot.
+  static void HoldForLook() {
+    const char* ms = getenv("KV_LOOK_MS");
+    if (!ms) return;
+    const int hold = atoi(ms);
+    const DWORD until = GetTickCount() + static_cast<DWORD>(hold);
+    PumpUntil([until] { return GetTickCount() >= until; }, hold + 1000);
   }
 
   CTempPrefix m_prefix;
