@@ -1,6 +1,6 @@
 #include "tabrix/calibration/win32/Win32CalibrationScreen.h"
 
-#include <cmath>
+#include <string_view>
 
 namespace kv {
 
@@ -58,7 +58,10 @@ CWin32CalibrationScreen::CWin32CalibrationScreen(CCalibrationSurface& logic,
   PlacePanel();
 }
 
+CWin32CalibrationScreen* CWin32CalibrationScreen::s_pShown = nullptr;
+
 CWin32CalibrationScreen::~CWin32CalibrationScreen() {
+  StopWatchingQuestions();
   if (m_hWnd) {
     SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
     DestroyWindow(m_hWnd);
@@ -122,10 +125,46 @@ void CWin32CalibrationScreen::ShowMaximized() {
   PlacePanel();
   SetForegroundWindow(m_hWnd);
   SetFocus(m_hWnd);
+  if (!m_hQuestionHook) {
+    s_pShown = this;
+    m_hQuestionHook = SetWindowsHookExA(WH_CBT, &WatchQuestions, nullptr, GetCurrentThreadId());
+  }
 }
 
 void CWin32CalibrationScreen::Hide() {
+  StopWatchingQuestions();
   if (m_hWnd) ShowWindow(m_hWnd, SW_HIDE);
+}
+
+void CWin32CalibrationScreen::StopWatchingQuestions() {
+  if (m_hQuestionHook) UnhookWindowsHookEx(m_hQuestionHook);
+  m_hQuestionHook = nullptr;
+  if (s_pShown == this) s_pShown = nullptr;
+}
+
+LRESULT CALLBACK CWin32CalibrationScreen::WatchQuestions(int code, WPARAM wParam, LPARAM lParam) {
+  // Activation comes after the box has sized and placed itself.
+  if (code == HCBT_ACTIVATE && s_pShown) {
+    auto question = reinterpret_cast<HWND>(wParam);
+    char name[16] = {};
+    if (GetClassNameA(question, name, sizeof name) && std::string_view(name) == "#32770")
+      s_pShown->MoveBelowPanel(question);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CWin32CalibrationScreen::MoveBelowPanel(HWND question) const {
+  if (!m_hPanel || !IsWindowVisible(m_hWnd)) return;
+  RECT panel, box, around, overlap;
+  GetWindowRect(m_hPanel, &panel);
+  GetWindowRect(question, &box);
+  around = panel;
+  InflateRect(&around, 8, 8);
+  if (!IntersectRect(&overlap, &around, &box)) return;
+  // Centred under the panel with a gap; the crosses sit at the corners, clear of it.
+  const int width = box.right - box.left;
+  SetWindowPos(question, nullptr, (panel.left + panel.right) / 2 - width / 2, panel.bottom + 24, 0,
+               0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CWin32CalibrationScreen::Invalidate(const ScreenRect& area) {

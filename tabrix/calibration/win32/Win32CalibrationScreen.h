@@ -41,6 +41,11 @@ class CWin32CalibrationScreen final : public CalibrationSurfaceView {
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // A question box that opens while the surface shows is moved below the message panel,
+  // never over it: the panel says which keys answer it.
+  static LRESULT CALLBACK WatchQuestions(int code, WPARAM wParam, LPARAM lParam);
+  void MoveBelowPanel(HWND question) const;
+  void StopWatchingQuestions();
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void PlacePanel();
   void Paint();
@@ -53,6 +58,8 @@ class CWin32CalibrationScreen final : public CalibrationSurfaceView {
   HWND m_hText = nullptr;   // the text, inset from the frame
   HFONT m_hFont = nullptr;
   bool m_bCursorHidden = false;
+  HHOOK m_hQuestionHook = nullptr;
+  static CWin32CalibrationScreen* s_pShown;  // the surface whose questions are watched
 };
 
 }  // namespace kv

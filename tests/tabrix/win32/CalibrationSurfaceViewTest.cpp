@@ -4,6 +4,8 @@
 
 #include "tests/tabrix/win32/CalibrationViewRig.h"
 
+#include "platform/win32/Win32MessageBoxes.h"
+
 
 namespace kv {
 namespace {
@@ -95,6 +97,46 @@ TEST_F(CalibrationSurfaceViewTest, FourTouchesAndYesApplyStoreAndAskToKeep) {
   EXPECT_FALSE(IsWindowVisible(m_keep->Handle()));
   EXPECT_FALSE(Surface().KeepOrRevert().Counting());
   EXPECT_NE(Stored("CalibRatioX"), "<absent>");
+}
+
+// The question box answered inside its own modal loop: where it showed, then Yes.
+RECT g_question{};
+BOOL CALLBACK AnswerQuestion(HWND window, LPARAM answered) {
+  char name[16] = {};
+  if (!IsWindowVisible(window) || !GetClassNameA(window, name, sizeof name) || std::string(name) != "#32770")
+    return TRUE;
+  GetWindowRect(window, &g_question);
+  PostMessageA(window, WM_COMMAND, IDYES, 0);
+  *reinterpret_cast<bool*>(answered) = true;
+  return FALSE;
+}
+bool g_answered = false;
+void CALLBACK LookForQuestion(HWND, UINT, UINT_PTR, DWORD) {
+  if (!g_answered) EnumThreadWindows(GetCurrentThreadId(), &AnswerQuestion, reinterpret_cast<LPARAM>(&g_answered));
+}
+
+TEST_F(CalibrationSurfaceViewTest, AQuestionOpensBelowTheMessagePanelNotOverIt) {
+  OpenAdvanced();
+  RECT panel;
+  GetWindowRect(m_screen->Panel(), &panel);
+  g_answered = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, &LookForQuestion);
+  CWin32MessageBoxes boxes(Screen());
+  const int answer = boxes.Show(m_shell->Text(CCalibrationSurface::ASK_APPLY_ID), m_shell->Title(),
+                                MBF_YES_NO | MBF_ICON_QUESTION | MBF_SET_FOREGROUND | MBF_TOPMOST);
+  KillTimer(nullptr, timer);
+  ASSERT_TRUE(g_answered);
+  EXPECT_EQ(answer, MBR_YES);
+  EXPECT_GE(g_question.top, panel.bottom);
+  EXPECT_NEAR((g_question.left + g_question.right) / 2, (panel.left + panel.right) / 2, 2);
+  // Once the surface is gone, a box stays where it placed itself.
+  m_screen->Hide();
+  g_answered = false;
+  const UINT_PTR again = SetTimer(nullptr, 0, 50, &LookForQuestion);
+  boxes.Show("x", m_shell->Title(), MBF_YES_NO);
+  KillTimer(nullptr, again);
+  ASSERT_TRUE(g_answered);
+  EXPECT_LT(g_question.top, panel.bottom);
 }
 
 // Esc asks whether to leave; Yes leaves with nothing applied, No goes on collecting.
