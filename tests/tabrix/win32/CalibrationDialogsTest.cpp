@@ -62,6 +62,7 @@ class CalibrationDialogsTest : public ::testing::Test, public test::CCalibration
     return ended;
   }
   int m_iPreviousOpened = 0;
+  int m_iKept = 0;
 };
 
 TEST_F(CalibrationDialogsTest, SelectionWithoutPresetsOpensOnAdvancedAndOkReturnsIt) {
@@ -237,6 +238,78 @@ TEST_F(CalibrationDialogsTest, NoticeShowsAfterItsWaitAndEachAnswerEndsIt) {
     EXPECT_FALSE(IsWindowVisible(notice));
     EXPECT_EQ(!m_main.m_posted.empty(), cases[i].m_bCalibrate);
   }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A modal dialog of this thread is answered from inside its loop: the control to press.
+int g_press = 0;
+void CALLBACK PressInDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM found) {
+    char name[16] = {};
+    if (!IsWindowVisible(w) || !GetClassNameA(w, name, sizeof name) || std::string(name) != "#32770") return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
+  KillTimer(nullptr, timer);
+  Click(dialog, g_press);
+}
+
+TEST_F(CalibrationDialogsTest, SelectionRunFromTheMainWindowReturnsTheChoiceOnlyAfterOk) {
+  for (int press : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(press);
+    g_press = press;
+    SetTimer(nullptr, 0, 50, &PressInDialog);
+    SelectionResult result;
+    result.m_iKind = -1;
+    const bool chosen = m_calibration->RunSelection(&result, nullptr);
+    EXPECT_EQ(chosen, press == IDOK);
+    EXPECT_EQ(result.m_iKind, press == IDOK ? SelectionResult::KIND_ADVANCED : -1);
+  }
+}
+
+// The modeless boxes get their keys through the program's loop: Enter and Esc on the keep
+// box, the buttons' letters on the notice.
+TEST_F(CalibrationDialogsTest, DialogKeysReachTheModelessBoxesThroughTheLoop) {
+  struct Case {
+    UINT m_uMessage;
+    WPARAM m_key;
+    bool m_bKept;
+  };
+  for (const Case& c : {Case{WM_KEYDOWN, VK_RETURN, true}, Case{WM_KEYDOWN, VK_ESCAPE, false}}) {
+    SCOPED_TRACE(c.m_key);
+    CalibrationSnapshot before;
+    m_window->Surface().KeepOrRevert().Start(before, [this] { ++m_iKept; });
+    ASSERT_TRUE(IsWindowVisible(m_keep->Handle()));
+    const int kept = m_iKept;
+    MSG key{GetDlgItem(m_keep->Handle(), IDOK), c.m_uMessage, c.m_key, 0, 0, {}};
+    EXPECT_TRUE(m_calibration->TranslateDialogKeys(&key));
+    EXPECT_FALSE(IsWindowVisible(m_keep->Handle()));
+    EXPECT_EQ(m_iKept - kept, c.m_bKept ? 1 : 0);
+  }
+  HWND notice = m_notice->Handle();
+  for (char letter : {'n', 'y'}) {
+    SCOPED_TRACE(letter);
+    m_main.m_posted.clear();
+    const uint32_t w = letter == 'n' ? 1280 : 1024, h = letter == 'n' ? 1024 : 768;
+    m_display.m_uWidth = w;
+    m_display.m_uHeight = h;
+    m_window->DisplayNotice()->OnDisplayChange(w, h);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(notice) != FALSE; }));
+    MSG key{GetDlgItem(notice, IDOK), WM_CHAR, static_cast<WPARAM>(letter), 0, 0, {}};
+    EXPECT_TRUE(m_calibration->TranslateDialogKeys(&key));
+    EXPECT_FALSE(IsWindowVisible(notice));
+    EXPECT_EQ(m_main.m_posted.empty(), letter == 'n');
+  }
+  // With nothing up, the loop's messages pass on untouched.
+  MSG other{m_screen->Handle(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  EXPECT_FALSE(m_calibration->TranslateDialogKeys(&other));
 }
 
 }  // namespace

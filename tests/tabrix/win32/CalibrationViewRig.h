@@ -15,6 +15,7 @@
 #include "tabrix/app/CalibrationWnd.h"
 #include "tabrix/calibration/CalibrationSurface.h"
 #include "tabrix/calibration/win32/Win32CalibrationScreen.h"
+#include "tabrix/calibration/win32/Win32CalibrationViews.h"
 #include "tabrix/calibration/win32/Win32ChangeDisplayView.h"
 #include "tabrix/calibration/win32/Win32KeepOrRevertBox.h"
 #include "tests/support/FakeClock.h"
@@ -73,26 +74,19 @@ class CCalibrationViewRig {
     m_shell->m_bPanelConnected = true;
     m_shell->m_bDriverEnabled = true;
     m_window = std::make_unique<CCalibrationWnd>(*m_shell, m_views);
-    m_notice = std::make_unique<CWin32ChangeDisplayView>(
-        m_shell->Title(), m_shell->Strings(), [this] { return m_window->DisplayNotice(); });
-    m_main.m_pNotice = m_notice.get();
+    // As the main window makes them: before the logic's set-up, which asks for the notice.
+    m_calibration = std::make_unique<CWin32CalibrationViews>(*m_window, nullptr);
+    m_notice = &m_calibration->Notice();
+    m_screen = &m_calibration->Screen();
+    m_keep = &m_calibration->KeepBox();
+    m_main.m_pNotice = m_calibration->DisplayChangeView();
     m_views.m_pWindow = m_window.get();
     m_window->OnCreate(m_main);
     m_window->OnTimer(CCalibrationWnd::TIMER_FIRST_ADD);
-    CCalibrationSurface& surface = m_window->Surface();
-    m_screen = std::make_unique<CWin32CalibrationScreen>(
-        surface, m_shell->Text(CCalibrationSurface::FONT_NAME_ID), m_shell->Title());
-    surface.SetView(m_screen.get());
-    CKeepOrRevert& keep = surface.KeepOrRevert();
-    m_keep = std::make_unique<CWin32KeepOrRevertBox>(keep, m_shell->Text(CKeepOrRevert::TITLE_ID),
-                                                     m_shell->Text(CKeepOrRevert::KEEP_ID),
-                                                     m_shell->Text(CKeepOrRevert::REVERT_ID));
-    keep.SetView(m_keep.get());
   }
   ~CCalibrationViewRig() {
-    m_window->Surface().KeepOrRevert().SetView(nullptr);
-    m_window->Surface().SetView(nullptr);
     m_window->OnClose();
+    m_calibration.reset();
   }
 
   static constexpr WPARAM KEEP_TICK = CWin32KeepOrRevertBox::TICK_TIMER;
@@ -144,9 +138,10 @@ class CCalibrationViewRig {
   CRigMainView m_main;
   std::unique_ptr<CAppShell> m_shell;
   std::unique_ptr<CCalibrationWnd> m_window;
-  std::unique_ptr<CWin32ChangeDisplayView> m_notice;
-  std::unique_ptr<CWin32CalibrationScreen> m_screen;
-  std::unique_ptr<CWin32KeepOrRevertBox> m_keep;
+  std::unique_ptr<CWin32CalibrationViews> m_calibration;
+  CWin32ChangeDisplayView* m_notice = nullptr;
+  CWin32CalibrationScreen* m_screen = nullptr;
+  CWin32KeepOrRevertBox* m_keep = nullptr;
 };
 
 }  // namespace kv::test
