@@ -24,13 +24,7 @@ if [ -z "$wine" ] || [ -z "$wineserver" ]; then
   exit 1
 fi
 
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
-  # Debug builds would otherwise hash the working folder into every object.
-  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/compiler-cache.sh"
 # Debug: these tests check behaviour, not speed, and -O0 halves the build on two cores.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}"

@@ -43,3 +43,11 @@ gtest_discover_tests(platform_win32_keyboard_test
   DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS winedesktop TIMEOUT 120 FIXTURES_REQUIRED wine_display RESOURCE_LOCK wine_keyboard
              ENVIRONMENT "DISPLAY=${kv_wine_display}")
+
+# Changes the resolution of the display every window test shares: alone.
+add_executable(platform_win32_display_test ${CMAKE_CURRENT_LIST_DIR}/Win32DisplayChangeTest.cpp)
+target_link_libraries(platform_win32_display_test PRIVATE kv_platform GTest::gtest_main)
+gtest_discover_tests(platform_win32_display_test
+  DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS winedesktop TIMEOUT 120 FIXTURES_REQUIRED wine_display RUN_SERIAL TRUE
+             ENVIRONMENT "DISPLAY=${kv_wine_display}")
