@@ -43,10 +43,11 @@ int32_t OsType() {
   return (*end == '\0' && value >= 0 && value <= 16) ? static_cast<int32_t>(value) : 16;
 }
 
-int RunMessageLoop() {
+int RunMessageLoop(kv::CWin32AppViews& views) {
   MSG msg;
   BOOL got;
   while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
+    if (views.TranslateDialogKeys(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
   const bool started = startup.InitInstance(arguments);
   notices.AttachMemoryLog(&shell.MemoryLog());  // it runs now: what waited goes in
   if (views.MainWindow()) boxes.SetOwner(views.MainWindow()->Handle());
-  if (started) code = RunMessageLoop();
+  if (started) code = RunMessageLoop(views);
   boxes.SetOwner(nullptr);
   window.OnClose();
   views.DestroyWindows();

@@ -3,6 +3,7 @@
 #include "tabrix/app/win32/Win32AboutBox.h"
 #include "tabrix/app/win32/Win32Banner.h"
 #include "tabrix/app/win32/Win32MainWindow.h"
+#include "tabrix/calibration/win32/Win32CalibrationViews.h"
 #include "tabrix/calibration/CalibAutoSetDlg.h"
 #include "tabrix/firmware/AskReleasePasswordDlg.h"
 #include "tabrix/ui/AboutDlg.h"
@@ -73,10 +74,10 @@ void CWin32AppViews::ShowAutoSet(int preset) {
 }
 
 // Not shown here: the windows of other areas (the screen-saver question of the firmware
-// area, the property sheet and test display of the settings screens, the calibration
-// selection). Until their Win32 views are wired in, each behaves as with nobody at the
-// screen: the question takes its default answer, the sheet counts as cancelled, the
-// selection as cancelled, and the test display does not open.
+// area, the property sheet and test display of the settings screens).
+// Until their Win32 views are wired in, each behaves as with nobody at the screen: the
+// question takes its default answer, the sheet counts as cancelled, and the test display
+// does not open.
 
 int CWin32AppViews::AskReleasePassword(bool* dontShowAgain) {
   CAskReleasePasswordDlg logic(m_shell.Strings(), m_shell.Title());
@@ -90,6 +91,12 @@ void CWin32AppViews::ShowTestDisplay() {}
 
 void CWin32AppViews::EnableServiceModeButton(bool) {}
 
-bool CWin32AppViews::RunCalibrationSelection(SelectionResult*) { return false; }
+bool CWin32AppViews::RunCalibrationSelection(SelectionResult* result) {
+  return m_pMainWindow && m_pMainWindow->Calibration().RunSelection(result, nullptr);
+}
+
+bool CWin32AppViews::TranslateDialogKeys(MSG* message) {
+  return m_pMainWindow && m_pMainWindow->Calibration().TranslateDialogKeys(message);
+}
 
 }  // namespace kv

@@ -1,9 +1,11 @@
 #pragma once
 // The windows of the tray program on Windows: the hidden main window, the banners, the
-// version box. The settings screens, the calibration selection and the screen-saver
+// version box, the calibration selection. The settings screens and the screen-saver
 // question are windows of their own areas; until they are wired in here they show nothing
 // and take their default answer (see "Not shown here" in the .cpp), as an unattended
 // run does.
+#include <windows.h>
+
 #include <memory>
 
 #include "tabrix/app/AppShell.h"
@@ -33,6 +35,9 @@ class CWin32AppViews final : public AppViews {
   void EnableServiceModeButton(bool enabled) override;
   void ShowAutoSet(int preset) override;
   bool RunCalibrationSelection(SelectionResult* result) override;
+  // For the program's message loop: true when the message was a key of a modeless box
+  // (keep-or-revert, resolution notice) and has been handled.
+  bool TranslateDialogKeys(MSG* message);
 
   CWin32MainWindow* MainWindow() const { return m_pMainWindow.get(); }
   // The start guide on screen, or null.
