@@ -3,8 +3,8 @@
 #include "tabrix/app/win32/Win32AboutBox.h"
 #include "tabrix/app/win32/Win32Banner.h"
 #include "tabrix/app/win32/Win32MainWindow.h"
+#include "tabrix/calibration/win32/Win32CalibAutoSetView.h"
 #include "tabrix/calibration/win32/Win32CalibrationViews.h"
-#include "tabrix/calibration/CalibAutoSetDlg.h"
 #include "tabrix/firmware/AskReleasePasswordDlg.h"
 #include "tabrix/ui/AboutDlg.h"
 #include "tabrix/ui/GuideMessageDlg.h"
@@ -64,13 +64,8 @@ void CWin32AppViews::ShowAbout() {
 }
 
 void CWin32AppViews::ShowAutoSet(int preset) {
-  BannerLook look;
-  look.m_sText = CCalibAutoSetDlg::Text(m_shell.Strings(), preset);
-  look.m_uBackground = BANNER_NAVY;
-  look.m_uTextColour = BANNER_WHITE;
-  look.m_uDurationMs = CCalibAutoSetDlg::DURATION_MS;
-  CWin32Banner label(look, true, false);
-  label.Run();
+  CWin32CalibAutoSetView label(m_shell.Strings(), preset);
+  label.Run(nullptr);
 }
 
 // Not shown here: the windows of other areas (the screen-saver question of the firmware
