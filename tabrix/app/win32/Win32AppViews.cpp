@@ -3,7 +3,8 @@
 #include "tabrix/app/win32/Win32AboutBox.h"
 #include "tabrix/app/win32/Win32Banner.h"
 #include "tabrix/app/win32/Win32MainWindow.h"
-#include "tabrix/calibration/CalibAutoSetDlg.h"
+#include "tabrix/calibration/win32/Win32CalibAutoSetView.h"
+#include "tabrix/calibration/win32/Win32CalibrationViews.h"
 #include "tabrix/firmware/AskReleasePasswordDlg.h"
 #include "tabrix/firmware/win32/Win32AskReleasePasswordView.h"
 #include "tabrix/ui/MainWindowScreenHost.h"
@@ -30,7 +31,10 @@ void CWin32AppViews::DestroyWindows() {
   m_pMainWindow.reset();
 }
 
-bool CWin32AppViews::PreTranslateMessage(MSG* msg) { return m_pScreens && m_pScreens->PreTranslateMessage(msg); }
+bool CWin32AppViews::PreTranslateMessage(MSG* msg) {
+  if (m_pScreens && m_pScreens->PreTranslateMessage(msg)) return true;
+  return m_pMainWindow && m_pMainWindow->Calibration().TranslateDialogKeys(msg);
+}
 
 bool CWin32AppViews::CreateMainWindow(CCalibrationWnd& window) {
   m_pWindow = &window;
@@ -75,13 +79,8 @@ void CWin32AppViews::ShowAbout() {
 }
 
 void CWin32AppViews::ShowAutoSet(int preset) {
-  BannerLook look;
-  look.m_sText = CCalibAutoSetDlg::Text(m_shell.Strings(), preset);
-  look.m_uBackground = BANNER_NAVY;
-  look.m_uTextColour = BANNER_WHITE;
-  look.m_uDurationMs = CCalibAutoSetDlg::DURATION_MS;
-  CWin32Banner label(look, true, false);
-  label.Run();
+  CWin32CalibAutoSetView label(m_shell.Strings(), preset);
+  label.Run(nullptr);
 }
 
 int CWin32AppViews::AskReleasePassword(bool* dontShowAgain) {
@@ -105,9 +104,8 @@ void CWin32AppViews::EnableServiceModeButton(bool enabled) {
   if (m_pScreens) m_pScreens->EnableServiceModeButton(enabled);
 }
 
-// Not shown here: the calibration selection of the calibration area. Until its Win32 view
-// is wired in, it behaves as with nobody at the screen: cancelled.
-
-bool CWin32AppViews::RunCalibrationSelection(SelectionResult*) { return false; }
+bool CWin32AppViews::RunCalibrationSelection(SelectionResult* result) {
+  return m_pMainWindow && m_pMainWindow->Calibration().RunSelection(result, nullptr);
+}
 
 }  // namespace kv

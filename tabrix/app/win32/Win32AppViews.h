@@ -1,8 +1,7 @@
 #pragma once
 // The windows of the tray program on Windows: the hidden main window, the banners, the
-// version box, the screen-saver question and the settings screens. The calibration
-// selection is a window of its own area; until it is wired in here it shows nothing and
-// counts as cancelled (see "Not shown here" in the .cpp), as an unattended run does.
+// version box, the screen-saver question, the settings screens and the calibration
+// selection.
 #include <windows.h>
 
 #include <memory>
@@ -36,14 +35,14 @@ class CWin32AppViews final : public AppViews {
   void EnableServiceModeButton(bool enabled) override;
   void ShowAutoSet(int preset) override;
   bool RunCalibrationSelection(SelectionResult* result) override;
-
   CWin32MainWindow* MainWindow() const { return m_pMainWindow.get(); }
   // The start guide on screen, or null.
   const CWin32Banner* StartGuide() const { return m_pStartGuide; }
   // Closes the main window's view while the window logic still exists.
   void DestroyWindows();
   // The message loop hands each message here first: true when a modeless screen (the
-  // test display) took it as its dialog key, and it must not be dispatched again.
+  // test display, the keep-or-revert box, the resolution notice) took it as its dialog
+  // key, and it must not be dispatched again.
   bool PreTranslateMessage(MSG* msg);
   // Null until the main window exists.
   CWin32SettingsScreens* Screens() const { return m_pScreens.get(); }

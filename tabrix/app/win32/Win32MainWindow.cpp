@@ -12,6 +12,7 @@
 #include "tabrix/app/win32/Win32CommandWindow.h"
 #include "tabrix/app/win32/Win32RegionWindow.h"
 #include "tabrix/app/win32/Win32TrayIcon.h"
+#include "tabrix/calibration/win32/Win32CalibrationViews.h"
 
 namespace kv {
 
@@ -29,6 +30,7 @@ CWin32MainWindow::CWin32MainWindow(CCalibrationWnd& logic, const WindowNames& na
   m_pTray = std::make_unique<CWin32TrayIcon>(m_window.Handle(), CCalibrationWnd::TRAY_ICON_ID);
   m_pCommandView = std::make_unique<CWin32CommandWindow>(m_command, names.m_sCommandClass);
   m_pRegionView = std::make_unique<CWin32RegionWindow>();
+  m_pCalibration = std::make_unique<CWin32CalibrationViews>(logic, m_window.Handle());
   CAppShell& shell = logic.Shell();
   if (CTPdrvServiceMode* firmware = shell.Firmware())
     firmware->PublishRegionWindow(std::shared_ptr<RegionWindow>(m_pRegionView.get(), [](RegionWindow*) {}));
@@ -51,6 +53,8 @@ CWin32MainWindow::~CWin32MainWindow() {
   m_pDeviceWatch.reset();
   m_pTray.reset();
 }
+
+ChangeDisplayView* CWin32MainWindow::DisplayChangeView() { return m_pCalibration->DisplayChangeView(); }
 
 void CWin32MainWindow::Post(UINT message, WPARAM wParam) const {
   if (m_window.Handle()) PostMessageA(m_window.Handle(), message, wParam, 0);

@@ -16,6 +16,7 @@
 
 namespace kv {
 
+class CWin32CalibrationViews;
 class CWin32CommandWindow;
 class CWin32Display;
 class CWin32HotKeys;
@@ -51,10 +52,13 @@ class CWin32MainWindow final : public MainWindowView {
   uint32_t ShowMenu(const std::vector<TrayMenuItem>& items) override;
   void PostCommand(uint32_t id) override;
   void Quit() override;
+  ChangeDisplayView* DisplayChangeView() override;
 
   HWND Handle() const { return m_window.Handle(); }
   // The menu on screen while ShowMenu waits (tests and the benchmark look at it).
   HMENU OpenMenu() const { return m_hOpenMenu; }
+  // The calibration surface, its keep-or-revert box and the resolution notice.
+  CWin32CalibrationViews& Calibration() { return *m_pCalibration; }
 
  private:
   void HandleWindowMessages();
@@ -81,6 +85,7 @@ class CWin32MainWindow final : public MainWindowView {
   CWin32Display* m_pDisplay = nullptr;
   uint32_t m_uScreenWidth = 0, m_uScreenHeight = 0;
   HMENU m_hOpenMenu = nullptr;
+  std::unique_ptr<CWin32CalibrationViews> m_pCalibration;
 };
 
 }  // namespace kv
