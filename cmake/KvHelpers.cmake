@@ -1,9 +1,14 @@
-# kv_add_test(NAME <target> SOURCES <files...> LIBS <libs...> LABELS <unit|ipc|sim|gui>)
-# Builds one GoogleTest program and registers each of its tests with CTest.
+# kv_add_test(NAME <target> SOURCES <files...> LIBS <libs...> LABELS <unit|ipc|sim|gui>
+#             [STARTS <programs...>])
+# Builds one GoogleTest program and registers each of its tests with CTest; the programs its
+# tests start (stand-ins, the service, tabrix) are built before it.
 function(kv_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;STARTS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  if(T_STARTS)
+    add_dependencies(${T_NAME} ${T_STARTS})
+  endif()
   # The desktop's system libraries keep one-time allocations that LeakSanitizer reports:
   # ctest run by hand in a sanitizer build suppresses them as scripts/test.sh does.
   set(env)

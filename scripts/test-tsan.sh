@@ -12,12 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${KV_TSAN_BUILD_DIR:-build-tsan}
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
-  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/compiler-cache.sh"
 # The benchmarks' short runs too: their harnesses run threads of their own.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_BENCH=ON \
   "${launcher[@]}"

@@ -9,14 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh fuzz
 
 build=${KV_BUILD_DIR:-build-test}
-# ccache, when present, makes a rebuild of an unchanged tree (another clone too) quick.
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
-  # Debug builds would otherwise hash the working folder into every object.
-  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/compiler-cache.sh"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON "${launcher[@]}"
 cmake --build "$build" -j "$(nproc)"
 

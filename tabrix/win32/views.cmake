@@ -24,7 +24,20 @@ endif()
 # The program: its entry point and its own resources (icons, version record) in win32/.
 file(GLOB tabrix_program_resources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.rc)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/win32/TabrixMain.cpp)
+  # The version record, from the project version (the same names as the Linux program's).
+  set(KV_PRODUCT_NAME "Corvane")
+  set(KV_LEGAL_COPYRIGHT "Copyright (C) 2026 KAVRO Corporation")
+  configure_file(win32/TabrixVersion.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/TabrixVersion.h @ONLY)
   add_executable(tabrix WIN32 win32/TabrixMain.cpp ${tabrix_program_resources})
-  target_include_directories(tabrix PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  # The icons and the manifest are named relative to win32/.
+  target_include_directories(tabrix PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/generated
+                             ${CMAKE_CURRENT_SOURCE_DIR}/win32)
+  set_property(SOURCE ${tabrix_program_resources} APPEND PROPERTY OBJECT_DEPENDS
+               ${CMAKE_CURRENT_SOURCE_DIR}/win32/Tabrix.manifest)
   target_link_libraries(tabrix PRIVATE kv_tabrix_win32)
+  # The views' templates: nothing refers to a resource object, so one inside a static
+  # library would never be linked in; the program takes the objects themselves.
+  if(TARGET kv_tabrix_win32_res)
+    target_sources(tabrix PRIVATE $<TARGET_OBJECTS:kv_tabrix_win32_res>)
+  endif()
 endif()

@@ -14,10 +14,10 @@ set_target_properties(tabrix_screens_gui_test PROPERTIES AUTOMOC ON)
 kv_add_test(NAME tabrix_screens_sim_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScreensSimTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SimSystem.cpp
   LIBS kv_tabrix kv_sim_hid kv_platform kv_test_support
-  LABELS sim)
-add_dependencies(tabrix_screens_sim_test panel-sim kvtpd-sim pansvc)
+  LABELS sim
+  STARTS panel-sim kvtpd-sim pansvc)
 kv_add_test(NAME tabrix_screens_desktop_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScreensDesktopTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SimSystem.cpp
   LIBS kv_common kv_platform kv_desktop_test_support
-  LABELS desktop)
-add_dependencies(tabrix_screens_desktop_test tabrix panel-sim kvtpd-sim pansvc)
+  LABELS desktop
+  STARTS tabrix panel-sim kvtpd-sim pansvc)

@@ -7,8 +7,8 @@ kv_add_test(NAME tabrix_touch_unit
 kv_add_test(NAME tabrix_touch_sim
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TouchReportSimTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SimSystem.cpp
   LIBS kv_tabrix kv_platform kv_test_support
-  LABELS sim)
-add_dependencies(tabrix_touch_sim panel-sim)
+  LABELS sim
+  STARTS panel-sim)
 if(TARGET pansvc AND TARGET kvtpd-sim)
   add_dependencies(tabrix_touch_sim pansvc kvtpd-sim)
 endif()

@@ -31,6 +31,7 @@ constexpr int PROGRAM_TIMEOUT_MS = 60000;
 class PansvcWineSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(WaitForStartLock());
     CWinProcess::Run(Pansvc("-UnInstall"), PROGRAM_TIMEOUT_MS);  // a run that died half-way
     ASSERT_TRUE(m_standIn.Start(CWinProcess::Program("kvtpd-sim.exe")));
     // The pipe does not exist until the stand-in has made it; until then the wait says so.
@@ -48,6 +49,24 @@ class PansvcWineSystemTest : public ::testing::Test {
     Ctl("quit");
     DWORD code = 0;
     if (!m_standIn.WaitExit(10000, &code)) m_standIn.Kill();
+  }
+
+  // A freshly booted prefix's manager holds its start lock while the boot's services start
+  // (with a desktop that takes a while) and refuses any other start meanwhile ("Service
+  // database locked"). Asking a running service to start again answers "already running"
+  // only once the lock is free.
+  static bool WaitForStartLock() {
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (!manager) return false;
+    SC_HANDLE running = OpenServiceA(manager, "PlugPlay", SERVICE_START);
+    bool free = running == nullptr;  // no such service: nothing to wait for
+    for (int ms = 0; !free && ms < PROGRAM_TIMEOUT_MS; ms += 100) {
+      free = StartServiceA(running, 0, nullptr) || GetLastError() != ERROR_SERVICE_DATABASE_LOCKED;
+      if (!free) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (running) CloseServiceHandle(running);
+    CloseServiceHandle(manager);
+    return free;
   }
 
   static std::string Pansvc(const std::string& args) { return CWinProcess::Program("pansvc.exe") + " " + args; }

@@ -81,7 +81,9 @@ class Win32WindowTextTest : public ::testing::Test {
       return false;  // the window keeps it as well
     });
   }
-  CMessageWindow m_window{CMessageWindow::Kind::HIDDEN_TOP_LEVEL, "KvTextTarget", "target"};
+  // Window names are machine-wide and the tests run side by side: each process's own name.
+  const std::string m_sName = "target" + std::to_string(GetCurrentProcessId());
+  CMessageWindow m_window{CMessageWindow::Kind::HIDDEN_TOP_LEVEL, "KvTextTarget", m_sName};
   CWin32WindowSystem m_windows;
   std::string m_sReceived;
   int m_iTexts = 0;
@@ -97,7 +99,7 @@ TEST_F(Win32WindowTextTest, LongTextsWithInvalidBytesFromAnotherProgramAreCutAnd
     SCOPED_TRACE(c.m_uSent);
     const int before = m_iTexts;
     test::CWinProcess peer;
-    ASSERT_TRUE(peer.Start(Peer("settext KvTextTarget target " + std::to_string(c.m_uSent))));
+    ASSERT_TRUE(peer.Start(Peer("settext KvTextTarget " + m_sName + " " + std::to_string(c.m_uSent))));
     DWORD code = 1;
     // The peer waits in SetWindowTextA until this thread takes the message.
     ASSERT_TRUE(CMessageWindow::PumpUntil([&] { return peer.WaitExit(0, &code); }, WAIT_MS));
@@ -108,7 +110,7 @@ TEST_F(Win32WindowTextTest, LongTextsWithInvalidBytesFromAnotherProgramAreCutAnd
     const std::string kept = m_windows.WindowText(CWin32WindowSystem::Id(m_window.Handle()));
     EXPECT_EQ(kept.size(), c.m_uKept);
     EXPECT_TRUE(IsPattern(kept));
-    SetWindowTextA(m_window.Handle(), "target");  // found by its name again
+    SetWindowTextA(m_window.Handle(), m_sName.c_str());  // found by its name again
   }
 }
 
@@ -131,7 +133,7 @@ TEST_F(Win32WindowTextTest, AnotherProgramsWindowIsFoundReadAndPostedTo) {
   EXPECT_TRUE(m_windows.SetWindowText(found, "short"));
   EXPECT_EQ(m_windows.WindowText(found), "short");
 
-  const std::string name = "TARGET", cls = "KvTextTarget";
+  const std::string name = "TARGET" + std::to_string(GetCurrentProcessId()), cls = "KvTextTarget";
   const WindowId ours = CWin32WindowSystem::Id(m_window.Handle());
   EXPECT_EQ(m_windows.FindWindow(&cls, &name), ours);
   const auto mine = m_windows.WindowsOfProcess(GetCurrentProcessId());

@@ -17,16 +17,18 @@ add_dependencies(platform_win32_desktop_test panel-sim window-peer)
 string(MD5 kv_build_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${kv_build_hash}" 0 3 kv_build_hash)
 math(EXPR kv_wine_display "0x${kv_build_hash} % 400 + 1000")
-set(kv_wine_display ":${kv_wine_display}")
+# Cached, so that scripts/test-windows.sh boots the prefix on the same display.
+set(KV_WINE_DISPLAY ":${kv_wine_display}" CACHE STRING "X display of the Windows build's desktop tests")
+set(kv_wine_display ${KV_WINE_DISPLAY})
 set(kv_xvfb ${CMAKE_CURRENT_LIST_DIR}/xvfb-fixture.sh)
 set(kv_xvfb_pid ${CMAKE_BINARY_DIR}/wine-xvfb.pid)
 # The emulator line (env WINEPREFIX=... wine) runs the peer to open the Wine desktop.
 add_test(NAME wine_xvfb_start COMMAND ${kv_xvfb} start ${kv_wine_display} ${kv_xvfb_pid}
          ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:window-peer> settext none none 1)
 add_test(NAME wine_xvfb_stop COMMAND ${kv_xvfb} stop ${kv_wine_display} ${kv_xvfb_pid})
-# Label winedesktop: left out of the test command for now. In a Wine prefix made without an
-# X display (a fresh machine) Wine's desktop has no display and these windows cannot be
-# made or found; run them with `ctest -L winedesktop` in a prefix made with one.
+# Label winedesktop: they need a prefix booted on an X display (a Wine desktop started
+# without one never gets one). scripts/test-windows.sh boots it on this display and keeps the
+# server for the whole run; the fixture then finds it answering and leaves it alone.
 set_tests_properties(wine_xvfb_start PROPERTIES FIXTURES_SETUP wine_display LABELS winedesktop)
 set_tests_properties(wine_xvfb_stop PROPERTIES FIXTURES_CLEANUP wine_display LABELS winedesktop)
 gtest_discover_tests(platform_win32_desktop_test
@@ -40,4 +42,12 @@ target_link_libraries(platform_win32_keyboard_test PRIVATE kv_platform GTest::gt
 gtest_discover_tests(platform_win32_keyboard_test
   DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS winedesktop TIMEOUT 120 FIXTURES_REQUIRED wine_display RESOURCE_LOCK wine_keyboard
+             ENVIRONMENT "DISPLAY=${kv_wine_display}")
+
+# Changes the resolution of the display every window test shares: alone.
+add_executable(platform_win32_display_test ${CMAKE_CURRENT_LIST_DIR}/Win32DisplayChangeTest.cpp)
+target_link_libraries(platform_win32_display_test PRIVATE kv_platform GTest::gtest_main)
+gtest_discover_tests(platform_win32_display_test
+  DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS winedesktop TIMEOUT 120 FIXTURES_REQUIRED wine_display RUN_SERIAL TRUE
              ENVIRONMENT "DISPLAY=${kv_wine_display}")

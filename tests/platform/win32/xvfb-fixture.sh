@@ -13,7 +13,14 @@ shift 3
 socket=/tmp/.X11-unix/X${display#:}
 case $action in
   start)
+    # A second mode to change to, as a person would (Wine reads the modes when its desktop
+    # starts, so before any program runs); known already on a server that ran before.
+    add_mode() {
+      DISPLAY=$display xrandr --newmode kv1280x720 60 1280 1288 1296 1312 720 721 722 723 2>/dev/null &&
+        DISPLAY=$display xrandr --addmode screen kv1280x720 2>/dev/null || true
+    }
     start_desktop() {
+      add_mode
       [ $# -gt 0 ] || return 0
       DISPLAY=$display "$@" </dev/null >/dev/null 2>&1 || true
     }
@@ -22,7 +29,8 @@ case $action in
       start_desktop "$@"
       exit 0
     fi
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: a server whose last client leaves would otherwise reset and refuse the next.
+    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     echo $! >"$pidfile"
     # Ready once it answers; a server that cannot start ends the wait at once.
     for _ in $(seq 1 200); do
