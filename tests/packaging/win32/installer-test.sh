@@ -18,12 +18,19 @@ check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what
 
 rm -rf "$work"
 mkdir -p "$work"
-stop_server() { "$wineserver" -k 2>/dev/null || true; }
+stop_server() {
+  "$wineserver" -k 2>/dev/null || true
+  [ -n "${tray_host:-}" ] && kill "$tray_host" 2>/dev/null
+  true
+}
 trap stop_server EXIT
 "$wineserver" -p 2>/dev/null || true
 "$wine" wineboot -i >/dev/null 2>&1
-# The boot of a new prefix can leave a second service manager behind, and the two refuse
-# every service start between them: start the prefix once more from a clean server.
+# A service gets 10 s to reach its manager, too little on a loaded machine. The boot of a
+# new prefix can also leave a second service manager behind, and the two refuse every
+# service start between them: the prefix starts once more from a clean server.
+"$wine" reg add 'HKLM\System\CurrentControlSet\Control' /v ServicesPipeTimeout \
+  /t REG_DWORD /d 60000 /f >/dev/null 2>&1
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w 2>/dev/null || true
 "$wineserver" -p 2>/dev/null || true
@@ -54,6 +61,31 @@ timed() {
   return $rc
 }
 timing=""
+# The tray program, when there is a display to show it on (and a build of it): started as
+# the Run key starts it at logon, and ready once its icon sits in the tray host's panel.
+with_tray=no
+[ -n "${DISPLAY:-}" ] && [ -f "$stage/tabrix.exe" ] && command -v xwininfo >/dev/null &&
+  command -v trayer >/dev/null && command -v xdotool >/dev/null && with_tray=yes
+tray_host=""
+if [ "$with_tray" = yes ] && ! xdotool search --classname '^panel$' >/dev/null 2>&1; then
+  trayer --edge bottom --align right --widthtype request --height 32 >/dev/null 2>&1 &
+  tray_host=$!
+fi
+tabrix_running() {
+  local p
+  for p in $(pgrep -f 'tabrix\.exe'); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+docked() {
+  xwininfo -root -tree 2>/dev/null | awk '/\("panel" "trayer"\)/ { p = 1; next }
+    p && /^     0x/ { p = 0 }  p && /"explorer.exe"/ { found = 1 }  END { exit !found }'
+}
+tray_gone() { ! tabrix_running; }
+wait_for_gone() { local n; for n in $(seq 1 300); do tabrix_running || return 0; sleep 0.2; done; return 1; }
+wait_for() { local n; for n in $(seq 1 300); do "$@" && return 0; sleep 0.2; done; return 1; }
+start_tray() { (cd "$dir" && "$wine" "$dir/tabrix.exe" >/dev/null 2>&1 &); wait_for tabrix_running && wait_for docked; }
 # Setup's own account of each run.
 log="$WINEPREFIX/drive_c/users/$(id -un)/Temp/kavro-setup.log"
 # The uninstaller runs from a copy of itself in %TEMP% and returns at once (_?= would keep
@@ -92,7 +124,12 @@ if [ -f "$dir/tabrix.exe" ]; then
   check "tabrix /Install wrote the defaults" test "$(reg_value "$settings\\VT-R700A" PenButon)" = 0x101
 fi
 
-# 2. Upgrade over it: a changed setting and an edited ini file stay.
+if [ "$with_tray" = yes ]; then
+  check "tray program starts after the installation" start_tray
+fi
+
+# 2. Upgrade over it: a changed setting and an edited ini file stay; the running tray
+# program is ended for the copy.
 "$wine" reg add "$settings" /v LogSize /t REG_DWORD /d 64 /f >/dev/null 2>&1
 echo "; kept" >> "$dir/Tabrix.ini"
 stops() { grep -c "Stopping the Pansvc service" "$log" 2>/dev/null || true; }
@@ -105,6 +142,10 @@ check "upgrade keeps the edited Tabrix.ini" grep -q "; kept" "$dir/Tabrix.ini"
 check "upgrade stopped the service around the copy" test "$(stops)" -gt "$stops_before"
 check "service RUNNING after the upgrade" test "$(service_state)" = RUNNING
 check "no copy of the previous programs left" test ! -e "$dir/previous"
+if [ "$with_tray" = yes ]; then
+  check "upgrade ended the running tray program" tray_gone
+  check "tray program starts again after the upgrade" start_tray
+fi
 
 # 3. A failed upgrade puts the installed version back, service running.
 version=$(reg_value "$uninst" DisplayVersion)
@@ -114,8 +155,10 @@ check "failed upgrade keeps the version" test "$(reg_value "$uninst" DisplayVers
 check "failed upgrade keeps the programs" test -f "$dir/pansvc.exe" -a -f "$dir/TabrixDeu.dll"
 check "service RUNNING after the failed upgrade" test "$(service_state)" = RUNNING
 
-# 4. Removal keeps the settings.
+# 4. Removal keeps the settings and ends the tray program.
+[ "$with_tray" = yes ] && ! tabrix_running && start_tray
 uninstall "uninstall"; rc=$?
+[ "$with_tray" = yes ] && check "uninstall ended the tray program" wait_for_gone
 check "uninstall succeeds" test "$rc" = 0
 check "no service left" service_gone
 no_files() { [ ! -e "$dir" ] || { ls -la "$dir"; false; }; }
