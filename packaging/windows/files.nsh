@@ -77,17 +77,34 @@
   RMDir "$INSTDIR\VT-R800A"
 !macroend
 
+; The emptied program folder, and the maker's folder if nothing else is in it. A folder
+; that is a process's working directory cannot go: this one's, and that of a program just
+; ended whose process has not quite gone yet (asked again for up to 10 s).
+!macro RemoveFolder
+  SetOutPath "$TEMP"
+  StrCpy $R9 0
+  ${Do}
+    RMDir "$INSTDIR"
+    ${IfNot} ${FileExists} "$INSTDIR\*.*"
+    ${OrIf} $R9 >= 40
+      ${Break}
+    ${EndIf}
+    Sleep 250
+    IntOp $R9 $R9 + 1
+  ${Loop}
+  RMDir "$INSTDIR\.."
+!macroend
+
 Function RemoveProgramFiles
   !insertmacro RemoveFiles
   Delete "$INSTDIR\uninstall.exe"
-  ; A folder that is the working directory cannot be removed.
-  SetOutPath "$TEMP"
-  RMDir "$INSTDIR"
-  RMDir "$INSTDIR\.."
+  !insertmacro RemoveFolder
 FunctionEnd
 
 Function un.RemoveProgramFiles
   !insertmacro RemoveFiles
+  Delete "$INSTDIR\uninstall.exe"
+  !insertmacro RemoveFolder
 FunctionEnd
 
 ; Before an upgrade's copy: the previous programs, to put back if a later step fails.

@@ -250,10 +250,6 @@ Section "Uninstall"
   ExecWait '"$INSTDIR\pansvc.exe" -UnInstall' $0
   Call un.WaitServiceGone
   Call un.RemoveProgramFiles
-  Delete "$INSTDIR\uninstall.exe"
-  SetOutPath "$TEMP"
-  RMDir "$INSTDIR"
-  RMDir "$INSTDIR\.."
   DeleteRegValue HKLM "${RUN_KEY}" "Tabrix"
   DeleteRegKey HKLM "${UNINST_KEY}"
   ; The settings outlive the programs (a reinstallation finds them) unless asked.
