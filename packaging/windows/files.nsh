@@ -117,6 +117,7 @@ Function KeepPrevious
 FunctionEnd
 
 Function RestorePrevious
+  !insertmacro WaitProgramsReleased
   ${If} ${FileExists} "$INSTDIR\previous\pansvc.exe"
     CopyFiles /SILENT "$INSTDIR\previous\*.*" "$INSTDIR"
   ${EndIf}

@@ -128,9 +128,14 @@ Function RollBack
     Call RemoveProgramFiles
     DeleteRegValue HKLM "${RUN_KEY}" "Tabrix"
     DeleteRegKey HKLM "${UNINST_KEY}"
+    ; The defaults and presets this run wrote, when nothing was stored before it.
+    ${If} $HadSettings == 0
+      DeleteRegKey HKLM "${SETTINGS_KEY}"
+      DeleteRegKey /ifempty HKLM "${MAKER_KEY}"
+    ${EndIf}
   ${EndIf}
   SetErrorLevel 2
-  Abort "Setup failed; nothing was changed."
+  Abort "Setup failed; the system is as it was before."
 FunctionEnd
 
 Function CopyFiles

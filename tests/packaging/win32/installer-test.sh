@@ -119,7 +119,8 @@ check "Uninstall key version" test "$(reg_value "$uninst" DisplayVersion)" = 2.2
 check "Uninstall key publisher" test "$(reg_value "$uninst" Publisher)" = "KAVRO Corporation"
 size=$(reg_value "$uninst" EstimatedSize)
 check "Uninstall key size ($size)" test -n "$size" -a "$size" != 0x0
-check "screen-size presets installed" test "$(reg_value 'HKLM\SOFTWARE\KAVRO\Corvane\PresetHWD\VT-R700A\1920_1080\NORMAL' CalibOffsetX)" = 320.000000
+presets='HKLM\SOFTWARE\KAVRO\Corvane\PresetHWD\VT-R700A\1920_1080\NORMAL'
+check "screen-size presets installed" test "$(reg_value "$presets" CalibOffsetX)" = 320.000000
 if [ -f "$dir/tabrix.exe" ]; then
   check "tabrix /Install wrote the defaults" test "$(reg_value "$settings\\VT-R700A" PenButon)" = 0x101
 fi
@@ -182,6 +183,13 @@ uninstall "uninstall-purge" /PURGE; rc=$?
 check "uninstall /PURGE succeeds" test "$rc" = 0
 check "/PURGE removes the settings" test -z "$(reg_value "$settings" LogSize)"
 check "no service left after /PURGE" service_gone
+
+# 7. A first installation that fails late takes back the defaults and presets it wrote.
+KV_SETUP_FAIL_AT=keys timed "failed-first-install" "$setup" /S; rc=$?
+check "late failure reports failure ($rc)" test "$rc" = 2
+check "late failure leaves no presets" test -z "$(reg_value "$presets" CalibOffsetX)"
+check "late failure leaves no service" service_gone
+check "late failure leaves no program files" no_files
 
 echo "setup program: $(stat -c %s "$setup") bytes; $timing"
 [ "$failures" = 0 ]
