@@ -85,12 +85,6 @@ bool ParseEntry(std::string_view line, uint32_t* id, std::string* text, std::str
   return Unescape(line.substr(pos + 1), text, why);
 }
 
-bool IsFixed(uint32_t id, const std::vector<CStringTable::IdRange>& fixed) {
-  for (const CStringTable::IdRange& r : fixed)
-    if (id >= r.m_uFirst && id <= r.m_uLast) return true;
-  return false;
-}
-
 bool IsBlankLine(std::string_view line) {
   for (char c : line) {
     if (c != ' ' && c != '\t') return false;
@@ -99,6 +93,12 @@ bool IsBlankLine(std::string_view line) {
 }
 
 }  // namespace
+
+bool CStringTable::IsFixed(uint32_t id, const std::vector<IdRange>& fixed) {
+  for (const IdRange& r : fixed)
+    if (id >= r.m_uFirst && id <= r.m_uLast) return true;
+  return false;
+}
 
 std::string CStringTable::Get(uint32_t id) const {
   auto it = m_entries.find(id);
@@ -164,12 +164,16 @@ uint32_t CStringTable::LoadModule(const std::string& path, const std::vector<IdR
   std::map<uint32_t, std::string> parsed;
   std::string error;
   if (!Parse(content, &parsed, &error)) return ERROR_CODE_INVALID_DATA;
-  for (auto& [id, text] : parsed) {
+  Overlay(std::move(parsed), fixed);
+  return ERROR_CODE_SUCCESS;
+}
+
+void CStringTable::Overlay(std::map<uint32_t, std::string> entries, const std::vector<IdRange>& fixed) {
+  for (auto& [id, text] : entries) {
     // An empty text is no translation: a string resource of length 0 reads as missing.
     if (text.empty() || IsFixed(id, fixed)) continue;
     m_entries[id] = std::move(text);
   }
-  return ERROR_CODE_SUCCESS;
 }
 
 }  // namespace kv

@@ -40,6 +40,9 @@ class CStringTable {
   // had, and ids in `fixed` (names other programs look for) are never taken from it.
   // 0, or a system error code with the table left as it was.
   uint32_t LoadModule(const std::string& path, const std::vector<IdRange>& fixed = {});
+  // Lays already decoded translations over the table by the same rules as LoadModule.
+  void Overlay(std::map<uint32_t, std::string> entries, const std::vector<IdRange>& fixed = {});
+  static bool IsFixed(uint32_t id, const std::vector<IdRange>& fixed);
   // Parses the source-text format; false (and *error set to "line N: ...") on a bad line.
   static bool Parse(std::string_view text, std::map<uint32_t, std::string>* entries,
                     std::string* error);

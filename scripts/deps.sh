@@ -22,6 +22,7 @@ packages=(
   systemd-container util-linux python3
   # the Windows build of the service and the logic, and Wine to run its tests
   g++-mingw-w64-x86-64-posix wine64
+  nsis  # the Windows setup program (makensis)
 )
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang-14 libclang-rt-14-dev llvm-14)

@@ -37,7 +37,12 @@ void CStartupSequence::ChooseLanguage() {
   if (!entry || entry->m_sResourceFileName.empty()) return;
   // A module that is missing or damaged leaves the built-in texts in place.
   const std::string path = m_shell.Services().m_sProgramDir + "/" + entry->m_sResourceFileName;
-  m_bLanguageLoaded = m_shell.Strings().LoadModule(path, kProtocolNames) == 0;
+  const uint32_t error = m_pLanguage->Load(path, m_shell.Strings(), kProtocolNames);
+  m_bLanguageLoaded = error == 0;
+  if (!m_bLanguageLoaded) {
+    m_sLanguageFailure = "Language module " + path + " not used (error " + std::to_string(error) +
+                         "), built-in texts kept\n";
+  }
 }
 
 void CStartupSequence::LoadConfiguration() {
@@ -47,6 +52,7 @@ void CStartupSequence::LoadConfiguration() {
   ChooseLanguage();
   SettingsStore& settings = m_shell.Settings();
   m_shell.MemoryLog().Start(settings.MemoryLogBytes());
+  if (!m_sLanguageFailure.empty()) m_shell.MemoryLog().AppendWithTime(m_sLanguageFailure.c_str());
   m_shell.m_uServiceWaitMs = settings.GetWaitServiceTimeOutSeconds() * 1000;
   m_shell.Ini() = CTabrixIni::Read(CIniFile::Load(dir + "/" + CTabrixIni::FILE_NAME));
   m_shell.m_iSingleMode = m_shell.Ini().SingleMode();
@@ -128,7 +134,11 @@ bool CStartupSequence::InitInstance(const std::string& argumentText) {
 }
 
 void CStartupSequence::ExitInstance() {
-  if (m_bLanguageLoaded) m_shell.Strings() = CStringTable::BuiltIn("tabrix");
+  if (m_bLanguageLoaded) {
+    m_pLanguage->Unload();
+    m_shell.Strings() = CStringTable::BuiltIn("tabrix");
+    m_bLanguageLoaded = false;
+  }
   // A refused second start or a switch run changed nothing, and the model name in the
   // shared table is the running instance's: only the instance puts things back.
   if (m_bClaimed) {

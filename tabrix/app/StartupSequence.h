@@ -3,8 +3,10 @@
 // configuration, answers the installer's switches, refuses a second instance, waits for
 // the service, finds the panel and brings it up; and Exit instance, which puts the system
 // back as it was found.
+#include <memory>
 #include <string>
 
+#include "resources/LanguageModule.h"
 #include "tabrix/app/AppShell.h"
 #include "tabrix/app/AppViews.h"
 #include "tabrix/app/CalibrationWnd.h"
@@ -46,6 +48,8 @@ class CStartupSequence {
   uint32_t m_uScreenCommand = 0;  // a screen switch's menu command, opened once started
   int32_t m_iServiceWait = 0;
   bool m_bLanguageLoaded = false;
+  std::unique_ptr<CLanguageModule> m_pLanguage = CLanguageModule::Create();
+  std::string m_sLanguageFailure;  // said in the memory log once it runs
   bool m_bClaimed = false;  // this process is the running instance
 };
 
