@@ -113,10 +113,13 @@ class OptrimWineTest : public ::testing::Test {
   static long Unix(const std::string& commandLine) {
     return test::CWinProcess::Run("start /wait /unix " + commandLine, WAIT_MS);
   }
-  // A key pressed and released into the shown window whose name matches.
+  // A key pressed and released into the shown window whose name matches. xdotool ends with
+  // an X error when a window it looks at vanishes meanwhile (other tests' windows come and
+  // go), so it tries again until the key went in.
   static bool KeyTo(const std::string& namePattern, const std::string& key) {
-    return Unix("/bin/sh -c \"w=$(/usr/bin/xdotool search --onlyvisible --name '" + namePattern +
-                "' | tail -n 1); [ -n \\\"$w\\\" ] && /usr/bin/xdotool windowfocus --sync $w key " + key + "\"") == 0;
+    return Unix("/bin/sh -c \"for i in 1 2 3 4 5 6 7 8 9 10; do w=$(/usr/bin/xdotool search --onlyvisible --name '" +
+                namePattern + "' 2>/dev/null | tail -n 1); [ -n \\\"$w\\\" ] && /usr/bin/xdotool windowfocus --sync $w key " +
+                key + " 2>/dev/null && exit 0; sleep 0.3; done; exit 1\"") == 0;
   }
   // Screenshots for a person to look at, when KV_SHOT_DIR names a folder (a Unix path).
   void Shot(const std::string& name) {
