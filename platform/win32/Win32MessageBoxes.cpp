@@ -1,5 +1,7 @@
 #include "platform/win32/Win32MessageBoxes.h"
 
+#include "platform/win32/Utf8Text.h"
+
 namespace kv {
 
 namespace {
@@ -33,7 +35,7 @@ int CWin32MessageBoxes::Show(const std::string& text, const std::string& caption
     m_answers.pop_front();
     return answer;
   }
-  const int pressed = MessageBoxA(m_hOwner, text.c_str(), caption.c_str(), StyleOf(flags));
+  const int pressed = MessageBoxW(m_hOwner, Widen(text).c_str(), Widen(caption).c_str(), StyleOf(flags));
   if (pressed != 0) return pressed;
   m_unshown.push_back(text);  // no box could be shown
   return DefaultAnswer(flags);

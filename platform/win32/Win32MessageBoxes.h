@@ -1,7 +1,8 @@
 #pragma once
-// MessageBoxes through MessageBoxA: the caller's caption (the application title) and
-// text, Yes/No or OK, the icon of the flags (questions, stop for refusals, exclamation for
-// warnings). Only the flags of MessageBoxFlag pass; anything else a caller sets is dropped.
+// MessageBoxes through MessageBoxW: the caller's caption (the application title) and
+// text as UTF-8 from the string tables, Yes/No or OK, the icon of the flags (questions,
+// stop for refusals, exclamation for warnings). Only the flags of MessageBoxFlag pass;
+// anything else a caller sets is dropped.
 // Answers queued with SetNextAnswer are taken instead of showing a box (tests), and so is
 // the default button when no box can be shown (no desktop), so that an unattended run
 // never waits for a person.
@@ -25,7 +26,7 @@ class CWin32MessageBoxes final : public MessageBoxes {
   void SetNextAnswer(int answer) { m_answers.push_back(answer); }
   // Texts of the boxes answered from the queue or without a desktop, oldest first.
   const std::vector<std::string>& Unshown() const { return m_unshown; }
-  // What MessageBoxA is given for flags: the known bits only.
+  // What MessageBoxW is given for flags: the known bits only.
   static UINT StyleOf(uint32_t flags);
   static int DefaultAnswer(uint32_t flags);
 

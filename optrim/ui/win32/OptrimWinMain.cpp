@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "optrim/ui/win32/Win32TevraApp.h"
-#include "optrim/ui/win32/Win32Text.h"
+#include "platform/win32/Utf8Text.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int argc = 0;

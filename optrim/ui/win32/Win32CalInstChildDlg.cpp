@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "optrim/ui/win32/OptrimResourceIds.h"
-#include "optrim/ui/win32/Win32Text.h"
+#include "platform/win32/Utf8Text.h"
 
 namespace kv {
 

@@ -1,7 +1,5 @@
 #include "optrim/ui/win32/Win32MessageBoxHost.h"
 
-#include "optrim/ui/win32/Win32Text.h"
-
 namespace kv {
 
 uint32_t CWin32MessageBoxHost::FlagsOf(MsgIcon icon, MsgButtons buttons) {
@@ -27,8 +25,7 @@ MsgAnswer CWin32MessageBoxHost::ShowOwned(uintptr_t owner, const std::string& ca
   if (window && !IsWindow(window)) window = nullptr;
   if (m_setOwner) m_setOwner(window);
   if (m_trace) m_trace("box \"" + caption + "\"");
-  // The tables hold UTF-8; the box takes the system's code page.
-  const int answer = m_boxes.Show(ToAnsi(text), ToAnsi(caption), FlagsOf(icon, buttons));
+  const int answer = m_boxes.Show(text, caption, FlagsOf(icon, buttons));
   if (m_setOwner) m_setOwner(nullptr);
   if (buttons == MSG_BUTTONS_OK) return MSG_ANSWER_OK;
   // A box that could not be shown declines: nothing is written on a question nobody saw.

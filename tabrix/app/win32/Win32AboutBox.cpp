@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win32/ResourceModule.h"
+#include "platform/win32/Utf8Text.h"
 #include "tabrix/app/win32/AppResourceIds.h"
 
 namespace kv {
@@ -33,10 +34,10 @@ INT_PTR CALLBACK CWin32AboutBox::Procedure(HWND dialog, UINT message, WPARAM wPa
 }
 
 void CWin32AboutBox::OnInit(HWND dialog) {
-  SetWindowTextA(dialog, m_logic.Caption().c_str());
-  SetDlgItemTextA(dialog, IDC_ABOUT_VERSION, m_logic.VersionLine().c_str());
-  SetDlgItemTextA(dialog, IDC_ABOUT_COPYRIGHT, m_logic.Copyright().c_str());
-  SetDlgItemTextA(dialog, IDOK, m_sOkText.c_str());
+  SetWindowTextUtf8(dialog, m_logic.Caption());
+  SetWindowTextUtf8(GetDlgItem(dialog, IDC_ABOUT_VERSION), m_logic.VersionLine());
+  SetWindowTextUtf8(GetDlgItem(dialog, IDC_ABOUT_COPYRIGHT), m_logic.Copyright());
+  SetWindowTextUtf8(GetDlgItem(dialog, IDOK), m_sOkText);
   LPCSTR icon = MAKEINTRESOURCEA(PROGRAM_ICON_ID);
   m_hIcon = static_cast<HICON>(LoadImageA(CResourceModule::For(RT_GROUP_ICON, icon), icon, IMAGE_ICON, 32, 32, 0));
   SendDlgItemMessageA(dialog, IDC_ABOUT_ICON, STM_SETICON, reinterpret_cast<WPARAM>(m_hIcon), 0);
@@ -55,7 +56,8 @@ void CWin32AboutBox::FitTexts(HWND dialog) {
   int needed = 0;
   for (const std::string* text : {&m_logic.VersionLine(), &m_logic.Copyright()}) {
     RECT r{0, 0, 0, 0};
-    DrawTextA(dc, text->c_str(), static_cast<int>(text->size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    const std::wstring wide = Widen(*text);
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     needed = std::max<int>(needed, r.right - r.left);
   }
   SelectObject(dc, old);

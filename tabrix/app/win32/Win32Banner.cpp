@@ -1,5 +1,7 @@
 #include "tabrix/app/win32/Win32Banner.h"
 
+#include "platform/win32/Utf8Text.h"
+
 namespace kv {
 
 namespace {
@@ -14,7 +16,8 @@ COLORREF ColourOf(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0x
 // Windows texts break lines with "\r\n"; DrawText takes them as they are.
 RECT TextSize(HDC dc, const std::string& text, int maxWidth) {
   RECT r{0, 0, maxWidth, 0};
-  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, TEXT_FORMAT | DT_CALCRECT);
+  const std::wstring wide = Widen(text);
+  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, TEXT_FORMAT | DT_CALCRECT);
   return r;
 }
 
@@ -50,7 +53,7 @@ CWin32Banner::CWin32Banner(const BannerLook& look, bool compact, bool passThroug
   });
   // It ends by its timer only: neither Esc nor the close box end it early.
   m_window.AddHandler(WM_CLOSE, [](UINT, WPARAM, LPARAM, LRESULT*) { return true; });
-  SetWindowTextA(window, m_look.m_sText.c_str());
+  SetWindowTextUtf8(window, m_look.m_sText);
 }
 
 CWin32Banner::~CWin32Banner() {
@@ -90,7 +93,8 @@ void CWin32Banner::Paint() {
   const RECT size = TextSize(dc, m_look.m_sText, client.right);
   const BannerTextPlace place = BannerTextPlace::Centred(client.right, client.bottom, size.right, size.bottom);
   RECT at{place.m_iX, place.m_iY, place.m_iX + place.m_iWidth, place.m_iY + place.m_iHeight};
-  DrawTextA(dc, m_look.m_sText.c_str(), static_cast<int>(m_look.m_sText.size()), &at, TEXT_FORMAT);
+  const std::wstring wide = Widen(m_look.m_sText);
+  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &at, TEXT_FORMAT);
   SelectObject(dc, old);
   EndPaint(m_window.Handle(), &ps);
 }
@@ -101,7 +105,7 @@ void CWin32Banner::Restyle(const BannerLook& look) {
   m_look.m_uBackground = background;
   m_look.m_uTextColour = textColour;
   if (!m_window.Handle()) return;
-  SetWindowTextA(m_window.Handle(), m_look.m_sText.c_str());
+  SetWindowTextUtf8(m_window.Handle(), m_look.m_sText);
   Place();
   InvalidateRect(m_window.Handle(), nullptr, TRUE);
   SetTimer(m_window.Handle(), CLOSE_TIMER, m_look.m_uDurationMs, nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/WindowSystem.h"
 #include "platform/win32/SimHidFolderWatch.h"
+#include "platform/win32/Utf8Text.h"
 #include "platform/win32/Win32DeviceWatch.h"
 #include "platform/win32/Win32Display.h"
 #include "platform/win32/Win32HotKeys.h"
@@ -196,7 +197,7 @@ namespace {
 void Fill(HMENU menu, const std::vector<TrayMenuItem>& items) {
   for (const TrayMenuItem& item : items) {
     if (item.m_uId == 0) {
-      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
       continue;
     }
     UINT flags = MF_STRING | (item.m_bEnabled ? MF_ENABLED : MF_GRAYED) |
@@ -208,7 +209,7 @@ void Fill(HMENU menu, const std::vector<TrayMenuItem>& items) {
       flags |= MF_POPUP;
       id = reinterpret_cast<UINT_PTR>(sub);
     }
-    AppendMenuA(menu, flags, id, item.m_sText.c_str());
+    AppendMenuW(menu, flags, id, Widen(item.m_sText).c_str());
   }
 }
 

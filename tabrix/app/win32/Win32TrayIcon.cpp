@@ -3,9 +3,11 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cwchar>
+#include <iterator>
 
 #include "platform/win32/ResourceModule.h"
+#include "platform/win32/Utf8Text.h"
 
 namespace kv {
 
@@ -31,16 +33,19 @@ UINT CWin32TrayIcon::ShellRestartedMessage() {
 
 bool CWin32TrayIcon::Notify(DWORD action, uint32_t iconId, const std::string& tip) {
   HICON icon = LoadTrayIcon(iconId);
-  NOTIFYICONDATAA data{};
+  NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = m_hOwner;
   data.uID = m_uId;
   data.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
   data.uCallbackMessage = CALLBACK_MESSAGE;
   data.hIcon = icon;
-  const size_t length = std::min(tip.size(), sizeof data.szTip - 1);
-  std::memcpy(data.szTip, tip.data(), length);
-  const bool ok = m_hOwner && Shell_NotifyIconA(action, &data);
+  const std::wstring wide = Widen(tip);
+  size_t length = std::min(wide.size(), std::size(data.szTip) - 1);
+  // A long tip is cut between letters, never inside a surrogate pair.
+  if (length < wide.size() && length > 0 && IS_HIGH_SURROGATE(wide[length - 1])) --length;
+  std::wmemcpy(data.szTip, wide.data(), length);
+  const bool ok = m_hOwner && Shell_NotifyIconW(action, &data);
   if (!ok) {
     if (icon) DestroyIcon(icon);
     return false;
@@ -56,11 +61,11 @@ bool CWin32TrayIcon::Notify(DWORD action, uint32_t iconId, const std::string& ti
 
 void CWin32TrayIcon::Delete() {
   if (!m_bShown) return;
-  NOTIFYICONDATAA data{};
+  NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = m_hOwner;
   data.uID = m_uId;
-  Shell_NotifyIconA(NIM_DELETE, &data);
+  Shell_NotifyIconW(NIM_DELETE, &data);
   m_bShown = false;
 }
 

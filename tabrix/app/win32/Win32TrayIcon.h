@@ -1,6 +1,6 @@
 #pragma once
-// The one tray icon of the program through Shell_NotifyIconA: its picture is an icon
-// resource of the program (or of the language module), its tool tip at most 127 bytes,
+// The one tray icon of the program through Shell_NotifyIconW: its picture is an icon
+// resource of the program (or of the language module), its tool tip at most 127 letters,
 // its clicks come to the owner window as the callback message. When the shell starts
 // again (Explorer restarted: "TaskbarCreated") the icon is added again as it was.
 #include <windows.h>

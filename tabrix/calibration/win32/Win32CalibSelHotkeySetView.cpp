@@ -1,5 +1,6 @@
 #include "tabrix/calibration/win32/Win32CalibSelHotkeySetView.h"
 
+#include "platform/win32/Utf8Text.h"
 #include "tabrix/calibration/win32/CalibrationResourceIds.h"
 #include "tabrix/calibration/win32/Win32DialogText.h"
 
@@ -14,14 +15,14 @@ CWin32CalibSelHotkeySetView::CWin32CalibSelHotkeySetView(CCalibSelHotkeySetDlg& 
     : CWin32ModalDialog(IDD_CALIB_HOTKEY), m_logic(logic), m_strings(strings) {}
 
 void CWin32CalibSelHotkeySetView::OnInit() {
-  SetWindowTextA(m_hWnd, m_strings.Get(TITLE_ID).c_str());
+  SetWindowTextUtf8(m_hWnd, m_strings.Get(TITLE_ID));
   CWin32DialogText::Set(m_hWnd, IDC_KEY_PREFIX, m_strings, PREFIX_ID);
   CWin32DialogText::Set(m_hWnd, IDOK, m_strings, OK_ID);
   CWin32DialogText::Set(m_hWnd, IDCANCEL, m_strings, CANCEL_ID);
   m_logic.Open();
   for (char key : m_logic.Candidates()) {
-    const char text[2] = {key, '\0'};
-    SendDlgItemMessageA(m_hWnd, IDC_KEY_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    const std::wstring text = Widen(std::string(1, key));
+    SendDlgItemMessageW(m_hWnd, IDC_KEY_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
   SendDlgItemMessageA(m_hWnd, IDC_KEY_LIST, CB_SETCURSEL, static_cast<WPARAM>(m_logic.Selected()), 0);
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/win32/Utf8Text.h"
 #include "tabrix/calibration/win32/CalibrationResourceIds.h"
 #include "tabrix/calibration/win32/Win32DialogText.h"
 
@@ -37,9 +38,7 @@ constexpr ControlText TEXTS[] = {
 };
 
 std::string ControlString(HWND dialog, int control) {
-  char text[256] = {};
-  GetDlgItemTextA(dialog, control, text, sizeof text);
-  return text;
+  return WindowTextUtf8(GetDlgItem(dialog, control), 255);
 }
 
 void Enable(HWND dialog, int control, bool on) { EnableWindow(GetDlgItem(dialog, control), on); }
@@ -67,7 +66,7 @@ void CWin32CalibSelectView::OnInit() {
 }
 
 void CWin32CalibSelectView::SetTexts() {
-  SetWindowTextA(m_hWnd, m_strings.Get(TITLE_ID).c_str());
+  SetWindowTextUtf8(m_hWnd, m_strings.Get(TITLE_ID));
   for (const ControlText& t : TEXTS) {
     // A language module without the text keeps the template's.
     if (m_strings.Has(t.m_uText)) CWin32DialogText::Set(m_hWnd, t.m_iControl, m_strings, t.m_uText);
@@ -79,22 +78,22 @@ void CWin32CalibSelectView::SetTexts() {
 void CWin32CalibSelectView::AddTips() {
   INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&init);
-  HWND tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+  HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd,
-                              nullptr, GetModuleHandleA(nullptr), nullptr);
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!tips) return;
-  const std::string methodTip = m_logic.TipFor(false), keyTip = m_logic.TipFor(true);
+  std::wstring methodTip = Widen(m_logic.TipFor(false)), keyTip = Widen(m_logic.TipFor(true));
   for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     const int id = GetDlgCtrlID(child);
     if (id <= 0 || child == tips) continue;
-    const std::string& tip = (id == IDC_SELECT_KEY || id == IDC_EASY_KEY) ? keyTip : methodTip;
-    TTTOOLINFOA info{};
+    std::wstring& tip = (id == IDC_SELECT_KEY || id == IDC_EASY_KEY) ? keyTip : methodTip;
+    TTTOOLINFOW info{};
     info.cbSize = sizeof info;
     info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     info.hwnd = m_hWnd;
     info.uId = reinterpret_cast<UINT_PTR>(child);
-    info.lpszText = const_cast<char*>(tip.c_str());
-    SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+    info.lpszText = tip.data();  // the tool keeps a copy
+    SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/win32/Utf8Text.h"
+
 namespace kv {
 
 namespace {
@@ -189,7 +191,7 @@ void CWin32CalibrationScreen::SetCursorHidden(bool hidden) {
 }
 
 void CWin32CalibrationScreen::SetMessage(const std::string& text) {
-  if (m_hText) SetWindowTextA(m_hText, text.c_str());
+  if (m_hText) SetWindowTextUtf8(m_hText, text);
 }
 
 double CWin32CalibrationScreen::MillimetresPerPixel() const {

@@ -1,6 +1,7 @@
 #include "tabrix/calibration/win32/Win32ChangeDisplayView.h"
 
 #include "platform/win32/ResourceModule.h"
+#include "platform/win32/Utf8Text.h"
 #include "resources/StringTable.h"
 #include "tabrix/calibration/ChangeDisplayDlg.h"
 #include "tabrix/calibration/win32/CalibrationResourceIds.h"
@@ -41,7 +42,7 @@ INT_PTR CALLBACK CWin32ChangeDisplayView::Procedure(HWND dialog, UINT message, W
 
 void CWin32ChangeDisplayView::Init(HWND dialog) {
   m_hWnd = dialog;
-  SetWindowTextA(dialog, m_sCaption.c_str());
+  SetWindowTextUtf8(dialog, m_sCaption);
   CWin32DialogText::Set(dialog, IDOK, m_sYes);
   CWin32DialogText::Set(dialog, IDCANCEL, m_sNo);
   CWin32DialogText::FitWidth(dialog, IDOK, 16);

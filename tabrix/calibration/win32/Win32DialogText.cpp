@@ -1,11 +1,11 @@
 #include "tabrix/calibration/win32/Win32DialogText.h"
 
-#include <vector>
+#include "platform/win32/Utf8Text.h"
 
 namespace kv {
 
 void CWin32DialogText::Set(HWND dialog, int control, const std::string& text) {
-  SetDlgItemTextA(dialog, control, text.c_str());
+  SetWindowTextUtf8(GetDlgItem(dialog, control), text);
 }
 
 void CWin32DialogText::Set(HWND dialog, int control, const CStringTable& strings, uint32_t id) {
@@ -23,7 +23,8 @@ SIZE CWin32DialogText::Measure(HWND control, const std::string& text, int wrapWi
   // Buttons show "&" as the underline of the next letter; it takes no room of its own.
   if (SendMessageA(control, WM_GETDLGCODE, 0, 0) & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
     flags &= ~static_cast<UINT>(DT_NOPREFIX);
-  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
+  const std::wstring wide = Widen(text);
+  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, flags);
   if (old) SelectObject(dc, old);
   ReleaseDC(control, dc);
   size.cx = r.right - r.left;
@@ -43,10 +44,7 @@ RECT CWin32DialogText::ControlRect(HWND dialog, int control) {
 void CWin32DialogText::FitWidth(HWND dialog, int control, int padding) {
   HWND item = GetDlgItem(dialog, control);
   if (!item) return;
-  const int length = GetWindowTextLengthA(item);
-  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-  GetWindowTextA(item, text.data(), length + 1);
-  const SIZE needed = Measure(item, text.data());
+  const SIZE needed = Measure(item, WindowTextUtf8(item, GetWindowTextLengthW(item)));
   RECT r = ControlRect(dialog, control);
   const int width = needed.cx + padding;
   if (width <= r.right - r.left) return;

@@ -1,6 +1,7 @@
 #include "tabrix/calibration/win32/Win32KeepOrRevertBox.h"
 
 #include "platform/win32/ResourceModule.h"
+#include "platform/win32/Utf8Text.h"
 #include "tabrix/calibration/win32/CalibrationResourceIds.h"
 #include "tabrix/calibration/win32/Win32DialogText.h"
 
@@ -29,7 +30,7 @@ INT_PTR CALLBACK CWin32KeepOrRevertBox::Procedure(HWND dialog, UINT message, WPA
     SetWindowLongPtrA(dialog, DWLP_USER, lParam);
     auto* self = reinterpret_cast<CWin32KeepOrRevertBox*>(lParam);
     self->m_hWnd = dialog;
-    SetWindowTextA(dialog, self->m_sTitle.c_str());
+    SetWindowTextUtf8(dialog, self->m_sTitle);
     CWin32DialogText::Set(dialog, IDOK, self->m_sKeep);
     CWin32DialogText::Set(dialog, IDCANCEL, self->m_sRevert);
     // The countdown reads a third larger than the buttons, as it is the question.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/Utf8Text.h"
 #include "tabrix/calibration/win32/CalibrationResourceIds.h"
 #include "tabrix/calibration/win32/Win32DialogText.h"
 
@@ -13,15 +14,15 @@ CWin32PreviousCalibrationsView::CWin32PreviousCalibrationsView(CPreviousCalibrat
     : CWin32ModalDialog(IDD_PREVIOUS_CALIBRATIONS), m_logic(logic), m_strings(strings), m_sCancel(cancelText) {}
 
 void CWin32PreviousCalibrationsView::OnInit() {
-  SetWindowTextA(m_hWnd, m_strings.Get(CPreviousCalibrations::TITLE_ID).c_str());
+  SetWindowTextUtf8(m_hWnd, m_strings.Get(CPreviousCalibrations::TITLE_ID));
   CWin32DialogText::Set(m_hWnd, IDC_RESTORE, m_strings, CPreviousCalibrations::RESTORE_ID);
   CWin32DialogText::Set(m_hWnd, IDCANCEL, m_sCancel);
   CWin32DialogText::Set(m_hWnd, IDC_PREVIOUS_EMPTY, m_strings, CPreviousCalibrations::EMPTY_ID);
   m_logic.Open();
   const bool empty = m_logic.Items().empty();
   for (const CPreviousCalibrations::Item& item : m_logic.Items())
-    SendDlgItemMessageA(m_hWnd, IDC_PREVIOUS_LIST, LB_ADDSTRING, 0,
-                        reinterpret_cast<LPARAM>(item.m_sLabel.c_str()));
+    SendDlgItemMessageW(m_hWnd, IDC_PREVIOUS_LIST, LB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>(Widen(item.m_sLabel).c_str()));
   ShowWindow(GetDlgItem(m_hWnd, IDC_PREVIOUS_LIST), empty ? SW_HIDE : SW_SHOW);
   ShowWindow(GetDlgItem(m_hWnd, IDC_PREVIOUS_EMPTY), empty ? SW_SHOW : SW_HIDE);
   EnableWindow(GetDlgItem(m_hWnd, IDC_RESTORE), !empty);

@@ -20,7 +20,7 @@ constexpr uint32_t TEXT_NOT_RUN = 61224, TEXT_NO_FAULTS = 61225;
 void AddRow(HWND list, const std::vector<std::string>& cells) {
   const int row = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
   for (size_t i = 0; i < cells.size(); ++i) {
-    std::wstring text = win32text::Wide(cells[i]);
+    std::wstring text = Widen(cells[i]);
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = row;
@@ -58,7 +58,7 @@ void CWin32ServiceModeView::SetUpList(int id, const std::vector<std::string>& co
   HWND list = Item(id);
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (size_t i = 0; i < columns.size(); ++i) {
-    std::wstring title = win32text::Wide(columns[i]);
+    std::wstring title = Widen(columns[i]);
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     // A list view's first column is always left-aligned; the others are centred.
@@ -105,7 +105,7 @@ std::vector<std::vector<std::string>> CWin32ServiceModeView::Rows(int listId) co
       item.pszText = text;
       item.cchTextMax = 127;
       SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
-      row.push_back(win32text::Utf8(text));
+      row.push_back(Narrow(text));
     }
     rows.push_back(row);
   }

@@ -49,7 +49,7 @@ RECT CWin32BannerDialog::Place() const {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, m_hFont);
   RECT text{0, 0, screen.right, 0};
-  const std::wstring wide = win32text::Wide(m_look.m_sText);
+  const std::wstring wide = Widen(m_look.m_sText);
   DrawTextW(dc, wide.c_str(), -1, &text, DT_CALCRECT | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
@@ -62,7 +62,7 @@ void CWin32BannerDialog::Show() {
   if (m_hWnd || !Register()) return;
   const RECT r = Place();
   m_hWnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE,
-                           CLASS_NAME, win32text::Wide(m_look.m_sText).c_str(), WS_POPUP, r.left,
+                           CLASS_NAME, Widen(m_look.m_sText).c_str(), WS_POPUP, r.left,
                            r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                            GetModuleHandleW(nullptr), this);
   if (!m_hWnd) return;
@@ -102,7 +102,7 @@ void CWin32BannerDialog::Restyle(const BannerLook& look) {
   m_look.m_sText = look.m_sText;
   m_look.m_uDurationMs = look.m_uDurationMs;
   if (!m_hWnd) return;
-  SetWindowTextW(m_hWnd, win32text::Wide(m_look.m_sText).c_str());
+  SetWindowTextW(m_hWnd, Widen(m_look.m_sText).c_str());
   SetTimer(m_hWnd, CLOSE_TIMER, m_look.m_uDurationMs, nullptr);
   InvalidateRect(m_hWnd, nullptr, TRUE);
 }
@@ -118,7 +118,7 @@ void CWin32BannerDialog::Paint() {
   HGDIOBJ old = SelectObject(dc, m_hFont);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColourOf(m_look.m_uTextColour));
-  const std::wstring wide = win32text::Wide(m_look.m_sText);
+  const std::wstring wide = Widen(m_look.m_sText);
   RECT text{0, 0, client.right, 0};
   DrawTextW(dc, wide.c_str(), -1, &text, DT_CALCRECT | DT_NOPREFIX | DT_CENTER);
   const BannerTextPlace p = BannerTextPlace::Centred(client.right, client.bottom, text.right, text.bottom);

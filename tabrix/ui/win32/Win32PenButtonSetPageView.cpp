@@ -51,7 +51,7 @@ void CWin32PenButtonSetPageView::FillLists() {
     HWND combo = Item(static_cast<int>(P::CONTROL_IDS[i]));
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     for (const std::string& item : m_logic.Items(static_cast<P::List>(i))) {
-      const std::wstring wide = win32text::Wide(item);
+      const std::wstring wide = Widen(item);
       SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     }
   }

@@ -27,7 +27,7 @@ CWin32PropSetSheetView::CWin32PropSetSheetView(CPropSetSheet& logic, const CStri
     ReleaseDC(nullptr, screen);
     m_hFont = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                          win32text::Wide(strings.Get(CPropSetSheet::FONT_FACE_ID)).c_str());
+                          Widen(strings.Get(CPropSetSheet::FONT_FACE_ID)).c_str());
   }
   for (CPropSetSheet::Page page : logic.Pages()) {
     switch (page) {

@@ -88,7 +88,7 @@ void CWin32StatusDispWindow::MirrorLists() {
     HWND combo = Item(IDC_STATUS_ADDRESSES);
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     for (const std::string& a : f.m_addresses) {
-      const std::wstring wide = win32text::Wide(a);
+      const std::wstring wide = Widen(a);
       SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     }
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(f.m_iSelectedAddress), 0);
@@ -102,9 +102,9 @@ void CWin32StatusDispWindow::MirrorLists() {
     SendMessageW(names, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(shown.data()));
     shown.resize(static_cast<size_t>(length));
   }
-  if (!one || length < 0 || length >= 256 || win32text::Utf8(shown) != name) {
+  if (!one || length < 0 || length >= 256 || Narrow(shown) != name) {
     SendMessageW(names, LB_RESETCONTENT, 0, 0);
-    const std::wstring wide = win32text::Wide(name);
+    const std::wstring wide = Widen(name);
     SendMessageW(names, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
   }
 }

@@ -8,31 +8,12 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/win32/Utf8Text.h"
 #include "resources/StringTable.h"
 
 namespace kv::win32text {
 
-inline std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
-inline std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                    0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string text(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n,
-                      nullptr, nullptr);
-  return text;
-}
-
-inline void Set(HWND window, const std::string& text) { SetWindowTextW(window, Wide(text).c_str()); }
+inline void Set(HWND window, const std::string& text) { SetWindowTextUtf8(window, text); }
 
 inline std::string Get(HWND window) {
   const int n = GetWindowTextLengthW(window);
@@ -40,7 +21,7 @@ inline std::string Get(HWND window) {
   std::wstring wide(static_cast<size_t>(n) + 1, L'\0');
   const int got = GetWindowTextW(window, wide.data(), n + 1);
   wide.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  return Utf8(wide);
+  return Narrow(wide);
 }
 
 // Sets the text only when it differs, so that a refresh does not make the control flicker.

@@ -21,7 +21,7 @@ void CWin32ToolTips::Create(HWND dialog) {
 
 void CWin32ToolTips::Add(HWND control, const std::string& text) {
   if (!m_hTips || !control || text.empty()) return;
-  std::wstring wide = win32text::Wide(text);
+  std::wstring wide = Widen(text);
   TOOLINFOW info{};
   info.cbSize = sizeof info;
   info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -33,7 +33,7 @@ void CWin32ToolTips::Add(HWND control, const std::string& text) {
 
 void CWin32ToolTips::AddDisabled(HWND control, const std::string& text) {
   if (!m_hTips || !control || text.empty()) return;
-  std::wstring wide = win32text::Wide(text);
+  std::wstring wide = Widen(text);
   RECT rect;
   GetWindowRect(control, &rect);
   MapWindowPoints(nullptr, m_hDialog, reinterpret_cast<POINT*>(&rect), 2);

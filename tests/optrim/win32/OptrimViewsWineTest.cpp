@@ -10,7 +10,7 @@
 #include "optrim/ui/win32/OptrimResourceIds.h"
 #include "optrim/ui/win32/Win32CalInstChildDlg.h"
 #include "optrim/ui/win32/Win32MessageBoxHost.h"
-#include "optrim/ui/win32/Win32Text.h"
+#include "platform/win32/Utf8Text.h"
 
 namespace kv {
 namespace {

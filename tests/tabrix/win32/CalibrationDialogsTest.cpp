@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32MessageBoxes.h"
 #include "tabrix/app/HotKeyDispatcher.h"
 #include "tabrix/calibration/CalibSelHotkeySetDlg.h"
 #include "tabrix/calibration/CalibSelectDlg.h"
@@ -310,6 +311,38 @@ TEST_F(CalibrationDialogsTest, DialogKeysReachTheModelessBoxesThroughTheLoop) {
   // With nothing up, the loop's messages pass on untouched.
   MSG other{m_screen->Handle(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
   EXPECT_FALSE(m_calibration->TranslateDialogKeys(&other));
+}
+
+const wchar_t* g_caption = nullptr;
+int g_ticks = 0;
+bool g_boxFound = false;
+void CALLBACK AnswerBoxByCaption(HWND, UINT, UINT_PTR timer, DWORD) {
+  g_boxFound = g_boxFound || FindWindowW(nullptr, g_caption) != nullptr;
+  // A box not found by its caption is still answered, after a while, so the test cannot hang.
+  if (!g_boxFound && ++g_ticks < 100) return;
+  g_press = IDOK;
+  PressInDialog(nullptr, 0, timer, 0);
+}
+
+// A language module's UTF-8 reaches the screen as the same letters, not as its bytes read in
+// the system's code page: in a label, and in a message box's caption a person looks for.
+TEST_F(CalibrationDialogsTest, TextsWithUmlautsShowAsTheSameLetters) {
+  const std::string utf8 = "Kalibrierung f\xC3\xBCr 1920\xC3\x97" "1080";
+  const std::wstring wide = L"Kalibrierung f\u00FCr 1920\u00D71080";
+  m_notice->SetText(utf8);
+  wchar_t shown[128] = {};
+  GetDlgItemTextW(m_notice->Handle(), IDC_NOTICE_TEXT, shown, 128);
+  EXPECT_EQ(std::wstring(shown), wide);
+
+  g_caption = wide.c_str();
+  g_ticks = 0;
+  g_boxFound = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, &AnswerBoxByCaption);
+  CWin32MessageBoxes boxes;
+  EXPECT_EQ(boxes.Show("Text", utf8, MBF_OK), MBR_OK);
+  KillTimer(nullptr, timer);  // a box that never showed leaves it running
+  EXPECT_TRUE(g_boxFound);
+  EXPECT_TRUE(boxes.Unshown().empty());
 }
 
 }  // namespace

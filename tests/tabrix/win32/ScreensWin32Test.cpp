@@ -122,7 +122,7 @@ std::vector<std::string> TipTexts(HWND tips) {
     info.cbSize = sizeof info;
     info.lpszText = text;
     if (SendMessageW(tips, TTM_ENUMTOOLSW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info)))
-      texts.push_back(win32text::Utf8(text));
+      texts.push_back(Narrow(text));
   }
   return texts;
 }
@@ -361,7 +361,7 @@ TEST_F(ScreensWin32Test, ListsShowWhatTheQuestionsDecided) {
 std::string FontFace(HWND control) {
   LOGFONTW font{};
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
-  return win32text::Utf8(font.lfFaceName);
+  return Narrow(font.lfFaceName);
 }
 
 TEST_F(ScreensWin32Test, ChineseCodePagesGiveSheetAndPagesTheirFont) {

@@ -1,4 +1,4 @@
-#include "optrim/ui/win32/Win32Text.h"
+#include "platform/win32/Utf8Text.h"
 
 #include <algorithm>
 #include <vector>
@@ -30,17 +30,6 @@ std::string WindowTextUtf8(HWND window, int maxChars) {
   const int n = GetWindowTextW(window, buffer.data(), maxChars + 1);
   if (n <= 0) return {};
   return Narrow(std::wstring(buffer.data(), static_cast<size_t>(std::min(n, maxChars))));
-}
-
-std::string ToAnsi(const std::string& utf8) {
-  const std::wstring wide = Widen(utf8);
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                    nullptr);
-  if (n <= 0) return {};
-  std::string ansi(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), n, nullptr, nullptr);
-  return ansi;
 }
 
 void SetWindowTextUtf8(HWND window, const std::string& utf8) { SetWindowTextW(window, Widen(utf8).c_str()); }
