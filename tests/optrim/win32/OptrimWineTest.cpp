@@ -121,6 +121,16 @@ class OptrimWineTest : public ::testing::Test {
                 namePattern + "' 2>/dev/null | tail -n 1); [ -n \\\"$w\\\" ] && /usr/bin/xdotool windowfocus --sync $w key " +
                 key + " 2>/dev/null && exit 0; sleep 0.3; done; exit 1\"") == 0;
   }
+  // A key that a loaded Wine can lose while the focus moves to the window: pressed again
+  // until its effect shows in the trace (not sooner than 5 s, so a slow answer is not
+  // answered twice).
+  bool KeyUntil(const std::string& namePattern, const std::string& key, const std::string& effect) {
+    for (const auto until = SteadyClock::now() + std::chrono::milliseconds(WAIT_MS); SteadyClock::now() < until;) {
+      KeyTo(namePattern, key);
+      if (WaitTrace(effect, 5000)) return true;
+    }
+    return false;
+  }
   // Screenshots for a person to look at, when KV_SHOT_DIR names a folder (a Unix path).
   void Shot(const std::string& name) {
     const char* dir = std::getenv("KV_SHOT_DIR");
@@ -183,9 +193,8 @@ TEST_F(OptrimWineTest, PreciseRunOf25TouchesEndsInTheSensorsFlash) {
     ASSERT_NO_FATAL_FAILURE(TakePoint(k, 25, -16000 + 8000 * (k % 5), 3000 + 6000 * (k / 5)));
   ASSERT_TRUE(WaitTrace("COMPUTING -> DONE", WAIT_MS)) << Trace();
   Shot("done");
-  ASSERT_TRUE(KeyTo("^Optrim Calibration Screen$", "y"));
   // The question and the verdict are owned by the screen: above it, where Enter answers.
-  ASSERT_TRUE(WaitTrace("box \" Set Manually (25 Points)\"", WAIT_MS)) << Trace();
+  ASSERT_TRUE(KeyUntil("^Optrim Calibration Screen$", "y", "box \" Set Manually (25 Points)\"")) << Trace();
   Shot("question");
   ASSERT_TRUE(KeyTo("^ Set Manually \\(25 Points\\)$", "Return"));
   // The wait shows its progress, above the screen, titled with the program's caption.
@@ -266,8 +275,7 @@ TEST_F(OptrimWineTest, SensorPulledDuringTheFlashWaitIsAFailedWrite) {
   const int xs[] = {-15000, -15000, 15000, 15000}, ys[] = {3000, 27000, 27000, 3000};
   for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(TakePoint(k, 4, xs[k], ys[k]));
   ASSERT_TRUE(WaitTrace("COMPUTING -> DONE", WAIT_MS)) << Trace();
-  ASSERT_TRUE(KeyTo("^Optrim Calibration Screen$", "y"));
-  ASSERT_TRUE(WaitTrace("box \" Set Manually (4 Points)\"", WAIT_MS)) << Trace();
+  ASSERT_TRUE(KeyUntil("^Optrim Calibration Screen$", "y", "box \" Set Manually (4 Points)\"")) << Trace();
   ASSERT_TRUE(KeyTo("^ Set Manually \\(4 Points\\)$", "Return"));
   for (const auto until = SteadyClock::now() + 10s; !FindWindowA(nullptr, " Calibration");) {
     ASSERT_LT(SteadyClock::now(), until) << "no flash wait\n" << Trace();
