@@ -7,7 +7,9 @@ add_executable(tabrix_win32_calibration_test
 target_sources(tabrix_win32_calibration_test PRIVATE $<TARGET_OBJECTS:kv_tabrix_win32_res>)
 target_link_libraries(tabrix_win32_calibration_test PRIVATE kv_tabrix_win32 kv_test_support
                       GTest::gtest_main)
+# Their windows (full-screen, topmost, message boxes) take the focus and cover the screen:
+# no test that types or clicks runs meanwhile.
 gtest_discover_tests(tabrix_win32_calibration_test
   DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-  PROPERTIES LABELS winedesktop TIMEOUT 120 FIXTURES_REQUIRED wine_display
+  PROPERTIES LABELS winedesktop TIMEOUT 120 FIXTURES_REQUIRED wine_display RESOURCE_LOCK wine_keyboard
              ENVIRONMENT "DISPLAY=${kv_wine_display}")
